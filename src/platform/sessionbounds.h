@@ -86,9 +86,10 @@ inline constexpr Bound Table[] = {
     {Held::StoreBatch, "store entities waiting for a write", 500, 4 * MiB, AtCeiling::WriteNow},
     // While the store file cannot be written.
     {Held::StoreKept, "store entities kept for a failed write", 20000, 64 * MiB, AtCeiling::TrimOldest},
-    // Forms whose send failed after the member left them, weighed by the text they hold and their
-    // pictures as kept (the files' names, the pixels of a photo taken); the notice of the one that
-    // fills the set says the next failure drops the oldest.
+    // Forms whose send failed after the member left them, held by the member's session (Drafts),
+    // weighed by the text they hold and their pictures as kept (the files' names, the pixels of a
+    // photo taken); the notice of the one that fills the set (by count or bytes) says the next
+    // failure drops the oldest, and one past the bytes alone keeps its text without its pictures.
     {Held::KeptForms, "kept forms", 5, 4 * MiB, AtCeiling::DropOldestTold},
     // Passing notices waiting behind the one showing, weighed by their text.
     {Held::NoticesWaiting, "notices waiting", 4, 64 * KiB, AtCeiling::TrimOldest},

@@ -107,12 +107,12 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override
     {
-        // A draft anywhere in the client is asked about first; the window closes once the member
-        // threw it away.
-        if (Drafts::heldIn(this)) {
+        // A draft anywhere in the client, and the forms the session keeps unsent, are asked about
+        // first; the window closes once the member threw them away.
+        if (Drafts::heldIn(this) || Drafts::unsentForms() > 0) {
             event->ignore();
             QPointer<ApplicationWindow> self(this);
-            Drafts::confirmLeaving(this, [self] {
+            Drafts::confirmEnding(this, [self] {
                 if (self)
                     self->close();
             });

@@ -422,14 +422,19 @@ void NewLeftViewController::didSelectRow(TableView *, const IndexPath &path)
     else if (container && choice.kind != Kind::ShowCenterOnly)
         replaced = container->centerPanel();
     QPointer<NewLeftViewController> self(this);
-    Drafts::confirmLeaving(replaced, [self, choice, path] {
+    const auto carry = [self, choice, path] {
         if (!self)
             return;
         self->carryOut(choice);
         if (choice.kind != Kind::ShowCenterOnly)
             self->m_indexViewSelected = path;
         emit self->routed(choice);
-    });
+    };
+    // Signing out ends the session, which keeps the forms the member left unsent: asked about too.
+    if (replaced && choice.kind == Kind::SignOut)
+        Drafts::confirmEnding(replaced, carry);
+    else
+        Drafts::confirmLeaving(replaced, carry);
 }
 
 ViewController *NewLeftViewController::makeRightPanel(const Route &route) const

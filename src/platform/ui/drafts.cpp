@@ -1,6 +1,7 @@
 #include "platform/ui/drafts.h"
 
 #include "platform/boundedtext.h"
+#include "platform/membersession.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/keptpictures.h"
 #include "platform/ui/navigationcontroller.h"
@@ -57,7 +58,8 @@ public:
     using QObject::QObject;
     std::function<void()> leave;
     QPointer<QWidget> scope;
-    QPointer<ViewController> over;
+    QPointer<QWidget> over;
+    bool ending = false;
 };
 
 PendingQuestion *pendingIn(QWidget *window)
@@ -88,12 +90,56 @@ void discardIn(QWidget *scope)
     }
 }
 
+// The forms the member's session keeps out of sight (the table of bounds' "kept forms"): screens
+// left while they were being sent, and those of them whose send failed. They belong to the session,
+// not to the screen, stack or panel they were left from: no menu choice, push, route or change of
+// the centre lets go of them, and they go when the session ends (or the window they are told over
+// closes, which ends the client). Each waits, hidden, on a shelf of its window, so that what it
+// still says as its answer comes ("Posted", an alert) shows over that window.
+class SessionForms : public QObject
+{
+public:
+    using QObject::QObject;
+    ~SessionForms() override
+    {
+        for (const QPointer<ViewController> &screen : std::as_const(left)) {
+            if (screen)
+                screen->deleteLater();
+        }
+    }
+    // Left out of sight, oldest first, and those whose send failed, oldest first.
+    QList<QPointer<ViewController>> left;
+    QList<QPointer<ViewController>> failed;
+};
+
+SessionForms &sessionForms()
+{
+    QObject *session = MemberSession::context();
+    auto *forms = session->findChild<SessionForms *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!forms)
+        forms = new SessionForms(session);
+    const auto gone = [](const QPointer<ViewController> &screen) { return !screen; };
+    forms->left.removeIf(gone);
+    forms->failed.removeIf(gone);
+    return *forms;
+}
+
 // The screens kept out of sight, for a sign-out to let go of.
 QList<QPointer<ViewController>> &keptScreens()
 {
-    static QList<QPointer<ViewController>> kept;
-    kept.removeIf([](const QPointer<ViewController> &screen) { return !screen; });
-    return kept;
+    return sessionForms().left;
+}
+
+// Where the kept forms of `window` wait: a hidden widget of the window (never a screen of it).
+QWidget *shelfOf(QWidget *window)
+{
+    const QString name = QStringLiteral("quorviaKeptForms");
+    if (auto *shelf = window->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly))
+        return shelf;
+    auto *shelf = new QWidget(window);
+    shelf->setObjectName(name);
+    shelf->hide();
+    return shelf;
 }
 
 // How a screen left while it was being sent is shown again, and the notice that offers it (a child
@@ -116,9 +162,7 @@ public:
 // The forms kept after a failed send, oldest first.
 QList<QPointer<ViewController>> &failedForms()
 {
-    static QList<QPointer<ViewController>> failed;
-    failed.removeIf([](const QPointer<ViewController> &screen) { return !screen; });
-    return failed;
+    return sessionForms().failed;
 }
 
 LeftBehind *leftBehindOf(QObject *screen)
@@ -245,6 +289,54 @@ ViewController *holderIn(QWidget *scope)
     return holder;
 }
 
+// Asks the question over `over` for the way off `leave` from `scope`; `ending` (a sign-out, the
+// window's close) throws the kept forms away as well on Discard.
+static bool ask(QWidget *scope, QWidget *over, const QString &message, std::function<void()> leave, bool ending)
+{
+    QWidget *window = scope->window();
+    if (PendingQuestion *showing = pendingIn(window)) {
+        showing->leave = std::move(leave);
+        showing->scope = scope;
+        showing->ending = showing->ending || ending;
+        return false;
+    }
+    auto *question = new PendingQuestion(window);
+    question->leave = std::move(leave);
+    question->scope = scope;
+    question->over = over;
+    question->ending = ending;
+    QPointer<PendingQuestion> guardedQuestion(question);
+    Alert::showCautious(DiscardTitle, message, over, KeepButton, {DiscardButton}, [guardedQuestion](int index) {
+        std::function<void()> leave;
+        QPointer<QWidget> guardedScope;
+        bool ending = false;
+        if (guardedQuestion) {
+            leave = std::move(guardedQuestion->leave);
+            guardedScope = guardedQuestion->scope;
+            ending = guardedQuestion->ending;
+            delete guardedQuestion.data();
+        }
+        if (index != 1 || !guardedScope)
+            return;
+        discardIn(guardedScope);
+        if (ending)
+            forgetLeft();
+        if (leave)
+            leave();
+    });
+    // A question about a screen that goes meanwhile (it closed itself on its answer) goes with it:
+    // nothing is left to discard.
+    const QList<AlertOverlay *> overlays = window->findChildren<AlertOverlay *>(Qt::FindDirectChildrenOnly);
+    if (!overlays.isEmpty() && over != window) {
+        QPointer<AlertOverlay> overlay(overlays.last());
+        QObject::connect(over, &QObject::destroyed, overlay, [overlay] {
+            if (overlay)
+                overlay->deleteLater();
+        });
+    }
+    return false;
+}
+
 bool confirmLeaving(QWidget *scope, std::function<void()> leave)
 {
     ViewController *holder = holderIn(scope);
@@ -253,43 +345,34 @@ bool confirmLeaving(QWidget *scope, std::function<void()> leave)
             leave();
         return true;
     }
-    QWidget *window = scope->window();
-    if (PendingQuestion *showing = pendingIn(window)) {
-        showing->leave = std::move(leave);
-        showing->scope = scope;
-        return false;
-    }
-    auto *question = new PendingQuestion(window);
-    question->leave = std::move(leave);
-    question->scope = scope;
-    question->over = holder;
-    QPointer<PendingQuestion> guardedQuestion(question);
-    Alert::showCautious(DiscardTitle, DiscardMessage, holder, KeepButton, {DiscardButton},
-                        [guardedQuestion](int index) {
-                            std::function<void()> leave;
-                            QPointer<QWidget> guardedScope;
-                            if (guardedQuestion) {
-                                leave = std::move(guardedQuestion->leave);
-                                guardedScope = guardedQuestion->scope;
-                                delete guardedQuestion.data();
-                            }
-                            if (index != 1 || !guardedScope)
-                                return;
-                            discardIn(guardedScope);
-                            if (leave)
-                                leave();
-                        });
-    // A question about a screen that goes meanwhile (it closed itself on its answer) goes with it:
-    // nothing is left to discard.
-    const QList<AlertOverlay *> overlays = window->findChildren<AlertOverlay *>(Qt::FindDirectChildrenOnly);
-    if (!overlays.isEmpty()) {
-        QPointer<AlertOverlay> overlay(overlays.last());
-        QObject::connect(holder, &QObject::destroyed, overlay, [overlay] {
-            if (overlay)
-                overlay->deleteLater();
-        });
-    }
-    return false;
+    return ask(scope, holder, DiscardMessage, std::move(leave), false);
+}
+
+int unsentForms()
+{
+    const QList<QPointer<ViewController>> &left = keptScreens();
+    return int(std::count_if(left.cbegin(), left.cend(), [](const QPointer<ViewController> &screen) {
+        return screen && screen->property(LeftProperty).toBool();
+    }));
+}
+
+QString endingMessage(bool openDraft, int unsent)
+{
+    if (unsent <= 0)
+        return DiscardMessage;
+    const QString forms = unsent == 1 ? QStringLiteral("1 unsent form") : QStringLiteral("%1 unsent forms").arg(unsent);
+    return openDraft ? QStringLiteral("What you typed or chose here and %1 will be lost.").arg(forms)
+                     : QStringLiteral("%1 will be lost.").arg(forms);
+}
+
+bool confirmEnding(QWidget *window, std::function<void()> leave)
+{
+    const int unsent = unsentForms();
+    if (unsent == 0)
+        return confirmLeaving(window, std::move(leave));
+    ViewController *holder = holderIn(window);
+    return ask(window, holder ? static_cast<QWidget *>(holder) : window, endingMessage(holder != nullptr, unsent),
+               std::move(leave), true);
 }
 
 // `screen`, left, had a send fail: it stays left (no draft in the member's way) until they ask to
@@ -301,23 +384,33 @@ static void keepFailed(ViewController *screen)
     keptSet.removeAll(screen);
     QString text = notSentText(screen->property(FailedWhyProperty).toString());
     screen->setProperty(FailedWhyProperty, QVariant());
-    bool dropped = false;
     // Its pictures wait as their files from now on: what it holds is counted so.
     screen->formKept(true);
-    const qint64 bytes = keptBytesOf(screen);
+    qint64 bytes = keptBytesOf(screen);
+    // A form past the ceiling on its own (a photo taken, held as its pixels) would push every other
+    // one out and still not fit: it keeps its text, and the member is told its pictures went.
+    if (bytes > KeptFormsBytesCeiling && KeptPictures::letGo(screen) > 0) {
+        bytes = keptBytesOf(screen);
+        text += QLatin1Char(' ') + PicturesNotKeptNote;
+    }
+    // Room for it: the oldest go, and this one's notice says so. The notice of the form that left
+    // the set full (by count or by bytes) said beforehand that the next failure would do this.
+    int dropped = 0;
     while (!keptSet.isEmpty() &&
            (keptSet.size() >= KeptFormsCeiling || keptFormsBytes() + bytes > KeptFormsBytesCeiling)) {
-        // The notice of the form that filled the set said this one would drop the oldest.
         if (ViewController *oldest = keptSet.takeFirst()) {
             oldest->hide();
             oldest->deleteLater();
         }
-        dropped = true;
+        ++dropped;
     }
-    if (dropped) {
-        text += QLatin1Char(' ') + DroppedNote;
+    if (dropped > 0) {
+        text += QLatin1Char(' ') + droppedNote(dropped);
     } else if (keptSet.size() + 1 == KeptFormsCeiling) {
         text += QLatin1Char(' ') + KeptFullNote;
+    } else if (keptFormsBytes() + 2 * bytes > KeptFormsBytesCeiling) {
+        // Another failure as large as this one would not fit beside it.
+        text += QLatin1Char(' ') + KeptBytesFullNote;
     }
     keptSet.append(screen);
     QPointer<ViewController> kept(screen);
@@ -327,11 +420,12 @@ static void keepFailed(ViewController *screen)
         LeftBehind *left = leftBehindOf(kept);
         const std::function<void()> showAgain = left ? std::move(left->showAgain) : nullptr;
         // (Still left while it goes back: a stack ending the slide that took it away keeps it.)
-        if (showAgain) {
+        if (showAgain)
             showAgain();
-        } else if (NavigationController *stack = stackInView(kept->window())) {
+        // Where it was shown went meanwhile (a menu choice replaced the centre): over the screens
+        // the member is on now.
+        if (NavigationController *stack = kept && kept->isHidden() ? stackInView(kept->window()) : nullptr)
             stack->pushViewController(kept, true);
-        }
         if (kept)
             takeBack(kept);
     };
@@ -391,8 +485,9 @@ bool keepLeft(ViewController *screen, QWidget *holder, std::function<void()> sho
     if (!screen || !holder || (!isSending(screen) && !screen->property(LeftProperty).toBool() && failedHere.isEmpty()))
         return false;
     screen->hide();
-    if (screen->parentWidget() != holder)
-        screen->setParent(holder);
+    // Out of the container's way, which may go before the answer comes: the session keeps it.
+    if (QWidget *shelf = shelfOf(holder->window()); screen->parentWidget() != shelf)
+        screen->setParent(shelf);
     screen->setProperty(LeftProperty, true);
     // A screen whose send failed while it slid away keeps the notice that offers it.
     LeftBehind *left = leftBehindOf(screen);
@@ -422,8 +517,11 @@ void forgetLeft()
     failedForms().clear();
     const QList<QPointer<ViewController>> kept = std::exchange(keptScreens(), {});
     for (const QPointer<ViewController> &screen : kept) {
-        if (screen && screen->property(LeftProperty).toBool())
+        if (screen && screen->property(LeftProperty).toBool()) {
+            // Its notice goes now, the form once control returns to the event loop.
+            delete leftBehindOf(screen);
             screen->deleteLater();
+        }
     }
 }
 
@@ -463,6 +561,11 @@ bool sendEnded(ViewController *screen, bool succeeded, const QString &why)
     }
     keepFailed(screen);
     return false;
+}
+
+QString droppedNote(int count)
+{
+    return count <= 1 ? DroppedNote : QStringLiteral("The %1 oldest unsent forms were dropped.").arg(count);
 }
 
 QString notSentText(const QString &why)

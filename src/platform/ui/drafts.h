@@ -72,17 +72,24 @@ void failedWhileShown(ViewController *screen, const QString &text, const QString
 // site's refusal or the shared failure text), by a kept notice over the window they are in: a
 // click on it shows the screen again, with what they typed and chose, on top of the stack they
 // are in; its × throws the form away. Opening the same form again (keptFormLike) brings it back
-// as well. Failed forms are kept within the table of bounds' "kept forms" (KeptFormsCeiling, and
-// the text and pictures they hold: KeptPictures): the notice of the one that fills the set says
-// the next failure drops the oldest, and the one after says it was dropped. `why` is cut where no
-// notice could show it.
+// as well. Failed forms are kept by the member's session (never by a screen, a stack or a panel)
+// within the table of bounds' "kept forms" (KeptFormsCeiling and KeptFormsBytesCeiling, over the
+// text and pictures they hold: KeptPictures): the notice of the one that fills the set, by count
+// or by bytes, says the next failure drops the oldest, and the notice of the one that drops any
+// says how many. One past the byte ceiling on its own keeps its text and lets go of its pictures,
+// and says so. `why` is cut where no notice could show it.
 bool sendEnded(ViewController *screen, bool succeeded, const QString &why = {});
 inline constexpr int KeptFormsCeiling = int(SessionBounds::of(SessionBounds::Held::KeptForms).count);
 inline constexpr qint64 KeptFormsBytesCeiling = SessionBounds::of(SessionBounds::Held::KeptForms).bytes;
 // Shown on the notice of a send that failed after the member left its screen.
 inline const QString NotSentNotice = QStringLiteral("Not sent. Click here to see it again.");
 inline const QString KeptFullNote = QStringLiteral("Unsent forms are full: the next failure drops the oldest.");
+inline const QString KeptBytesFullNote =
+    QStringLiteral("Unsent forms are nearly full: another failure this large drops the oldest.");
 inline const QString DroppedNote = QStringLiteral("The oldest unsent form was dropped.");
+// DroppedNote, or the same for `count` forms.
+QString droppedNote(int count);
+inline const QString PicturesNotKeptNote = QStringLiteral("Its pictures were too large to keep; its text is kept.");
 // The notice's text for a send that failed for `why`.
 QString notSentText(const QString &why);
 // The forms kept after a failed send, oldest first, and the bytes of what they hold of the
@@ -108,12 +115,26 @@ inline const QString OfferedBackNotice = QStringLiteral("This was not sent: it i
 // `screen`, kept after a failed send, is the member's again: its notice goes, its text and
 // pictures are a draft once more.
 void takeBack(ViewController *screen);
-// For the containers: `screen`, being sent, was taken out of `holder` (a stack, a screen it was
-// shown in) or is about to go with it: it stays, hidden, as a child of `holder`, until its answer
-// comes. `showAgain` puts it back where it was; by default it goes on top of the stack in view.
-// Returns false when `screen` is not being sent (the container deletes it as usual).
+// For the containers: `screen`, being sent (or kept after a failed send), was taken out of
+// `holder` (a stack, a panel, a screen it was shown in) or is about to go with it: the member's
+// session keeps it, hidden in `holder`'s window, until its answer comes, and after a failure until
+// the member opens it or throws it away; `holder` may go meanwhile. `showAgain` puts it back where
+// it was; by default it goes on top of the stack in view. Returns false when `screen` is neither
+// (the container deletes it as usual).
 bool keepLeft(ViewController *screen, QWidget *holder, std::function<void()> showAgain = {});
 // The member signed out: the screens kept out of sight go, with what was typed in them.
 void forgetLeft();
+// How many forms the member left unsent that the session keeps: being sent, or kept after a
+// failed send.
+int unsentForms();
+
+// Signing out or quitting ends the session and the window: what `window` holds of drafts and the
+// forms the session keeps unsent are asked about at once, by the same question ("Discard your
+// draft?", its message naming how many unsent forms go). As confirmLeaving otherwise: `leave` runs
+// at once when there is nothing to lose, on Discard (the kept forms thrown away first), never on
+// Keep.
+bool confirmEnding(QWidget *window, std::function<void()> leave);
+// The question's message when ending with an open draft or not and `unsent` forms kept.
+QString endingMessage(bool openDraft, int unsent);
 
 }

@@ -129,4 +129,14 @@ qint64 bytesOf(const ViewController *form)
     return bytes;
 }
 
+qint64 letGo(const ViewController *form)
+{
+    Holder *holder = holderOf(form);
+    if (!holder || holder->reading)
+        return 0;
+    const qint64 bytes = bytesOf(form);
+    holder->pictures.clear();
+    return bytes;
+}
+
 }

@@ -32,5 +32,7 @@ bool readingBack(const ViewController *form);
 // What the pictures put aside for `form` hold, in bytes: the files' names, and the pixels of those
 // that have no file.
 qint64 bytesOf(const ViewController *form);
+// Lets go of the pictures put aside for `form` (it comes back with none); the bytes they held.
+qint64 letGo(const ViewController *form);
 
 }

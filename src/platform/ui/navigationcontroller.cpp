@@ -103,16 +103,11 @@ void NavigationController::discard(ViewController *controller)
 
 NavigationController::~NavigationController()
 {
-    // The screens being sent that this stack holds outlive it in the screen holding the stack
-    // (none when that one is going as well: then the member's whole session of screens goes).
-    auto *holder = qobject_cast<ViewController *>(parentWidget());
-    if (!holder)
-        return;
+    // The screens being sent (or whose send failed as they slid away) that this stack holds outlive
+    // it: the member's session keeps them, whatever replaced the stack (a menu entry, a push).
     for (ViewController *screen : findChildren<ViewController *>(Qt::FindDirectChildrenOnly)) {
-        if (!Drafts::isSending(screen))
-            continue;
-        screen->setParentViewController(nullptr);
-        Drafts::keepLeft(screen, holder);
+        if (Drafts::keepLeft(screen, this))
+            screen->setParentViewController(nullptr);
     }
 }
 
@@ -188,11 +183,24 @@ void NavigationController::setViewControllers(const QList<ViewController *> &con
     ViewController *from = topViewController();
     const QList<ViewController *> old = viewControllers();
     m_stack.clear();
+    // A form whose send failed after the member left it comes back in place of the same form
+    // opened again (a push's stack as well as a push).
+    QList<ViewController *> takenBack;
     for (ViewController *c : controllers) {
+        if (ViewController *kept = c && !old.contains(c) ? Drafts::keptFormLike(c) : nullptr) {
+            if (kept != c)
+                c->deleteLater();
+            c = kept;
+            takenBack.append(kept);
+        }
         if (c && !m_stack.contains(c)) {
             adopt(c);
             m_stack.append(c);
         }
+    }
+    for (ViewController *kept : std::as_const(takenBack)) {
+        Drafts::takeBack(kept);
+        Notice::showOver(Drafts::OfferedBackNotice, kept);
     }
     ViewController *to = topViewController();
     updateBar();

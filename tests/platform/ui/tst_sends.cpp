@@ -4,10 +4,12 @@
 // what was typed. And a window asks one draft question at a time.
 #include "support/testsupport.h"
 
+#include "platform/membersession.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/drafts.h"
+#include "platform/ui/keptpictures.h"
 #include "platform/ui/keyactions.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/notice.h"
@@ -15,6 +17,7 @@
 #include "platform/ui/viewcontroller.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -41,6 +44,18 @@ private:
     QString m_subject;
 };
 
+// A form screen holding photos taken (no file: kept as their pixels).
+class PhotoFormScreen : public FormScreen
+{
+public:
+    using FormScreen::FormScreen;
+    QList<QImage> photos;
+    void formKept(bool kept) override
+    {
+        KeptPictures::follow(this, kept, photos, [this](const QList<QImage> &shown) { photos = shown; });
+    }
+};
+
 // A form: a field and a Back button that Escape presses, asking first when the form holds a draft.
 struct Form
 {
@@ -48,9 +63,9 @@ struct Form
     QPointer<QLineEdit> field;
     QPointer<Button> back;
 
-    explicit Form(NavigationController *navigation, const QString &subject = {})
+    explicit Form(NavigationController *navigation, const QString &subject = {}, FormScreen *made = nullptr)
     {
-        screen = new FormScreen(subject);
+        screen = made ? made : new FormScreen(subject);
         back = new Button(screen);
         back->setTitle(QStringLiteral("Back"));
         back->setGeometry(0, 20, 90, 44);
@@ -360,6 +375,159 @@ private slots:
         QVERIFY(Drafts::keptForms().isEmpty());
         // The member's draft once more.
         QVERIFY(Drafts::heldIn(&navigation));
+    }
+
+    // Every drop of a kept form is told, by count and by bytes: the notice of the form that
+    // leaves the set full says the next failure drops the oldest, the notice of the one that drops
+    // says how many went; one past the byte ceiling alone keeps its text, says its pictures could not
+    // be kept, and pushes no other form out.
+    void everyDropIsTold_data()
+    {
+        QTest::addColumn<QList<qint64>>("photoBytes");
+        QTest::addColumn<QStringList>("notes");
+        QTest::addColumn<QList<bool>>("stays");
+        const auto photoOf = [](int width, int height) { return qint64(width) * height * 4; };
+        const qint64 oneAndHalf = photoOf(512, 768);
+        QList<qint64> none(Drafts::KeptFormsCeiling + 1, 0);
+        QStringList byCount(Drafts::KeptFormsCeiling - 1);
+        byCount << Drafts::KeptFullNote << Drafts::DroppedNote;
+        QList<bool> countStays(Drafts::KeptFormsCeiling + 1, true);
+        countStays[0] = false;
+        QTest::addRow("by count") << none << byCount << countStays;
+        QTest::addRow("by bytes") << QList<qint64>{oneAndHalf, oneAndHalf, oneAndHalf}
+                                  << QStringList{QString(), Drafts::KeptBytesFullNote, Drafts::DroppedNote}
+                                  << QList<bool>{false, true, true};
+        const qint64 one = photoOf(512, 512);
+        QTest::addRow("two by bytes at once")
+            << QList<qint64>{one, one, one, photoOf(640, 1024)}
+            << QStringList{QString(), QString(), Drafts::KeptBytesFullNote, Drafts::droppedNote(2)}
+            << QList<bool>{false, false, true, true};
+        // A 1080p photo taken: 8.3 MB of pixels.
+        QTest::addRow("one past the ceiling alone")
+            << QList<qint64>{0, photoOf(1920, 1080)} << QStringList{QString(), Drafts::PicturesNotKeptNote}
+            << QList<bool>{true, true};
+    }
+    void everyDropIsTold()
+    {
+        QFETCH(QList<qint64>, photoBytes);
+        QFETCH(QStringList, notes);
+        QFETCH(QList<bool>, stays);
+        const QString why = QStringLiteral("Please try again.");
+        Window window;
+        NavigationController &navigation = window.navigation;
+        QList<QPointer<ViewController>> failed;
+        QList<QPointer<Notice>> notices;
+        for (qsizetype i = 0; i < photoBytes.size(); ++i) {
+            auto *screen = new PhotoFormScreen(QStringLiteral("item %1").arg(i));
+            if (photoBytes.at(i) > 0)
+                screen->photos = {QImage(1024, int(photoBytes.at(i) / 4 / 1024), QImage::Format_RGB32)};
+            Form form(&navigation, {}, screen);
+            form.type();
+            Drafts::sendStarted(form.screen);
+            navigation.popViewController(false);
+            QVERIFY(!Drafts::sendEnded(form.screen, false, why));
+            failed.append(form.screen);
+            notices.append(Notice::current(&navigation));
+            QVERIFY(notices.last() && notices.last()->isKept());
+            // Told with the failure that drops, or beforehand: never after the form went.
+            const QString note = notes.at(i);
+            QCOMPARE(notices.last()->text(),
+                     Drafts::notSentText(why) + (note.isEmpty() ? QString() : QLatin1Char(' ') + note));
+            QVERIFY(Drafts::keptFormsBytes() <= Drafts::KeptFormsBytesCeiling);
+        }
+        for (qsizetype i = 0; i < stays.size(); ++i) {
+            QTRY_COMPARE(bool(failed.at(i)), stays.at(i));
+            QTRY_COMPARE(bool(notices.at(i)), stays.at(i));
+        }
+        // The last one comes back with its text, and its pictures when they could be kept.
+        auto *last = static_cast<PhotoFormScreen *>(failed.last().data());
+        QTest::mouseClick(notices.last(), Qt::LeftButton);
+        navigation.finishTransition();
+        QCOMPARE(navigation.topViewController(), last);
+        QCOMPARE(last->findChild<QLineEdit *>()->text(), Typed);
+        const bool picturesKept = notes.last() != Drafts::PicturesNotKeptNote;
+        QTRY_COMPARE(last->photos.size(), picturesKept && photoBytes.last() > 0 ? 1 : 0);
+    }
+
+    // A kept form belongs to the member's session, not to the stack it was left from: the centre
+    // replaced (a menu choice, a push's new shell) lets go of neither the form nor its notice,
+    // which stays over what the window shows and brings the form back on top of the new centre.
+    // The session's end lets go of both.
+    void aKeptFormOutlivesItsStack()
+    {
+        SidePanelController panels;
+        panels.resize(ViewController::DefaultSize);
+        auto *centre = new NavigationController(new ViewController);
+        panels.setCenterPanel(centre);
+        activate(&panels);
+        Form form(centre, QStringLiteral("item 7"));
+        form.type();
+        Drafts::sendStarted(form.screen);
+        centre->popViewController(false);
+        QVERIFY(!Drafts::sendEnded(form.screen, false));
+        QPointer<Notice> notice = Notice::current(&panels);
+        QVERIFY(notice && notice->isKept());
+
+        auto *next = new NavigationController(new ViewController);
+        panels.setCenterPanel(next);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(form.screen, "the form went with the centre");
+        QVERIFY(notice && notice->isVisible());
+        QCOMPARE(Drafts::keptForms(), QList<ViewController *>{form.screen.data()});
+        QCOMPARE(Drafts::unsentForms(), 1);
+
+        QTest::mouseClick(notice, Qt::LeftButton);
+        next->finishTransition();
+        QCOMPARE(next->topViewController(), form.screen.data());
+        QCOMPARE(form.field->text(), Typed);
+
+        // Left again while being sent, then the session ends: the form and its notice go.
+        Drafts::sendStarted(form.screen);
+        next->popViewController(false);
+        QVERIFY(!Drafts::sendEnded(form.screen, false));
+        notice = Notice::current(&panels);
+        QVERIFY(notice && notice->isKept());
+        MemberSession::end();
+        QTRY_VERIFY(!form.screen);
+        QTRY_VERIFY(!notice);
+    }
+
+    // Ending the session or the window with unsent forms kept asks the draft question, naming how
+    // many go: Keep keeps them, Discard throws them away before it goes on.
+    void endingAsksForTheUnsentForms()
+    {
+        RecordingAlertPresenter alerts;
+        Window window;
+        NavigationController &navigation = window.navigation;
+        for (int i = 0; i < 2; ++i) {
+            Form form(&navigation, QStringLiteral("item %1").arg(i));
+            form.type();
+            Drafts::sendStarted(form.screen);
+            navigation.popViewController(false);
+            QVERIFY(!Drafts::sendEnded(form.screen, false));
+        }
+        const QList<QPointer<ViewController>> kept{Drafts::keptForms().at(0), Drafts::keptForms().at(1)};
+        int ended = 0;
+        QVERIFY(!Drafts::confirmEnding(&navigation, [&ended] { ++ended; }));
+        QCOMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.last().title, Drafts::DiscardTitle);
+        QCOMPARE(alerts.last().message, Drafts::endingMessage(false, 2));
+        QVERIFY(alerts.last().message.contains(QStringLiteral("2 unsent forms")));
+        alerts.tapButton(Drafts::KeepButton);
+        QCOMPARE(ended, 0);
+        QCOMPARE(Drafts::unsentForms(), 2);
+
+        // With a draft open as well, one question names both.
+        Form open(&navigation);
+        open.type();
+        QVERIFY(!Drafts::confirmEnding(&navigation, [&ended] { ++ended; }));
+        QCOMPARE(alerts.count(), 2);
+        QCOMPARE(alerts.last().message, Drafts::endingMessage(true, 2));
+        alerts.tapButton(Drafts::DiscardButton);
+        QCOMPARE(ended, 1);
+        QCOMPARE(Drafts::unsentForms(), 0);
+        QTRY_VERIFY(!kept.at(0) && !kept.at(1));
+        QTRY_VERIFY(Notice::allOver(&navigation).isEmpty());
     }
 
     // Kept forms are bounded: the failure that fills the set says the next one drops the oldest,
