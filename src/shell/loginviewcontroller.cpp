@@ -12,6 +12,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 #include "platform/ui/drafts.h"
+#include "platform/ui/focusring.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
@@ -25,6 +26,8 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <utility>
 
 namespace {
 
@@ -131,10 +134,14 @@ void LoginViewController::buildScreen()
     m_loginButton->setAdjustsFontSizeToFitWidth(true);
     connect(m_loginButton, &QAbstractButton::clicked, this, &LoginViewController::checkLogin);
 
-    m_forgotLabel = plainLabel(m_panel, 13, QColor(0x84, 0x84, 0x84));
-    m_forgotLabel->setText(Phrases::decodedPhrase(QStringLiteral("user.forgot_password")));
-    m_forgotLabel->installEventFilter(this);
-    m_forgotLabel->setCursor(Qt::PointingHandCursor);
+    // A link: its words alone, and a stop of Tab that Return and Space follow like a click.
+    m_forgotButton = new Button(m_panel);
+    m_forgotButton->setTitle(Phrases::decodedPhrase(QStringLiteral("user.forgot_password")));
+    m_forgotButton->setTitleColor(QColor(0x84, 0x84, 0x84));
+    m_forgotButton->setFont(systemFont(13));
+    m_forgotButton->setAdjustsFontSizeToFitWidth(true);
+    m_forgotButton->setCursor(Qt::PointingHandCursor);
+    connect(m_forgotButton, &QAbstractButton::clicked, this, &LoginViewController::forgetPassLabelTapped);
 
     m_signUpButton = new Button(m_background);
     m_signUpButton->setTitle(Phrases::decodedPhrase(QStringLiteral("user.sign_up_for_ssitetitle")));
@@ -152,10 +159,15 @@ void LoginViewController::buildScreen()
     m_usernameField->setGeometry(17 + 35, 97 - shift, 246 - 30, 44);
     m_passwordField->setGeometry(17 + 35, 143 - shift, 246 - 30, 44);
     m_loginButton->setGeometry(17 + 80, PanelHeight - 44 - 35 - shift, 90, 40);
-    m_forgotLabel->setGeometry((PanelWidth - 200) / 2, PanelHeight - 44 - 35 + 40 + 5 - shift, 200, 30);
+    m_forgotButton->setGeometry((PanelWidth - 200) / 2, PanelHeight - 44 - 35 + 40 + 5 - shift, 200, 30);
     m_panel->resize(PanelWidth, facebook ? PanelHeight : PanelHeight - 70);
     m_faceLoginButton->setVisible(facebook);
     m_orLabel->setVisible(facebook);
+    // Tab in reading order, top to bottom.
+    const QList<QWidget *> order{m_faceLoginButton, m_usernameField, m_passwordField,
+                                 m_loginButton,     m_forgotButton,  m_signUpButton};
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i), order.at(i + 1));
 
     m_activityIndicator = new QVActivityIndicatorViewController(this);
     m_activityIndicator->loadingLabel()->setText(Phrases::decodedPhrase(QStringLiteral("user.login_button")) +
@@ -194,10 +206,6 @@ bool LoginViewController::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == m_maskView) {
             tapOutsideLoginView();
-            return true;
-        }
-        if (watched == m_forgotLabel) {
-            forgetPassLabelTapped();
             return true;
         }
     }
@@ -297,6 +305,8 @@ void LoginViewController::pushSitePage(const QString &link)
 {
     if (!navigationController())
         return;
+    // Back from the page, the keyboard is given back where the member left it.
+    m_leftForPage = true;
     auto *web = new WebViewWithBackController;
     web->setLinkForWebView(link);
     navigationController()->pushViewController(web, true);
@@ -432,6 +442,26 @@ void LoginViewController::setFacebookButtonEnabled(bool enabled)
 bool LoginViewController::isFacebookButtonEnabled() const
 {
     return !m_faceLoginButton->testAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void LoginViewController::viewDidAppear(bool animated)
+{
+    BaseViewController::viewDidAppear(animated);
+    if (std::exchange(m_leftForPage, false))
+        return;
+    giveKeys();
+}
+
+void LoginViewController::giveKeys()
+{
+    // As a form pushed on a stack opens, however the screen came on top (put back under the
+    // shell by Logout, or the window's first screen).
+    FocusRing::openForm(this);
+    // Into the field the member types next: the password when the address is kept, so that
+    // Return after it signs in with the address, never through a button the member did not see.
+    QLineEdit *field = m_usernameField->text().isEmpty() ? m_usernameField : m_passwordField;
+    if (!field->hasFocus())
+        field->setFocus(Qt::OtherFocusReason);
 }
 
 void LoginViewController::viewWillDisappear(bool animated)

@@ -47,6 +47,7 @@ public:
     Button *faceLoginButton() const { return m_faceLoginButton; }
     Button *loginButton() const { return m_loginButton; }
     Button *signUpButton() const { return m_signUpButton; }
+    Button *forgotPasswordButton() const { return m_forgotButton; }
     QLabel *orLabel() const { return m_orLabel; }
     ImageView *loginPanel() const { return m_panel; }
     QWidget *maskView() const { return m_maskView; }
@@ -61,6 +62,7 @@ signals:
     void shellOpened();
 
 protected:
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -76,6 +78,8 @@ private:
     void setFacebookButtonEnabled(bool enabled);
     void signInEnded();
     void setMailMode(bool mail);
+    // The keyboard to the field the member types next.
+    void giveKeys();
 
     ImageView *m_background = nullptr;
     ImageView *m_panel = nullptr;
@@ -85,7 +89,7 @@ private:
     QLineEdit *m_usernameField = nullptr;
     QLineEdit *m_passwordField = nullptr;
     Button *m_loginButton = nullptr;
-    QLabel *m_forgotLabel = nullptr;
+    Button *m_forgotButton = nullptr;
     Button *m_signUpButton = nullptr;
     QVActivityIndicatorViewController *m_activityIndicator = nullptr;
     QWidget *m_maskView = nullptr;
@@ -95,6 +99,8 @@ private:
     // A sign-in is on its way (e-mail or Facebook): further presses of LOGIN, Return or the
     // Facebook button are ignored until it failed or opened the shell.
     bool m_signingIn = false;
+    // A site page was pushed over the screen: coming back, the keyboard is where it was.
+    bool m_leftForPage = false;
     // The shell this screen pushed, while it exists: a late answer never pushes a second one.
     QPointer<ViewController> m_shell;
 };

@@ -15,6 +15,7 @@
 
 namespace {
 constexpr int BackTitleInset = 15;
+constexpr int BrowserBarHeight = 40;
 }
 
 WebViewWithBackController::WebViewWithBackController(QWidget *parent)
@@ -24,13 +25,10 @@ WebViewWithBackController::WebViewWithBackController(QWidget *parent)
 
 void WebViewWithBackController::viewDidLoad()
 {
-    const int w = width();
-    const int h = height();
-    const int top = StatusBarHeight;
-
     // The back bar.
     auto *bar = new ImageView(this);
-    bar->setGeometry(0, top, 320, BarHeight);
+    m_bar = bar;
+    bar->setGeometry(0, StatusBarHeight, width(), BarHeight);
     bar->setImage(QStringLiteral("navigation_bar_background"));
     m_backButton = new Button(bar);
     m_backButton->setGeometry(-30, 0, 130, BarHeight);
@@ -59,7 +57,6 @@ void WebViewWithBackController::viewDidLoad()
     // The page. Markup given by the caller came from the site, and an isolated link leads to what
     // others chose: they run apart from the member's session.
     m_webView = new WebView(this, isIsolated() ? WebProfile::Isolated : WebProfile::Site);
-    m_webView->setGeometry(0, top + BarHeight, w, h - 84 - top);
     m_webView->shouldStartLoad = [this](const QUrl &url, bool) {
         m_spinner->startAnimating();
         m_currentLink = url;
@@ -84,18 +81,16 @@ void WebViewWithBackController::viewDidLoad()
 
     // The browser bar.
     m_bottomView = new QWidget(this);
-    m_bottomView->setGeometry(0, m_webView->geometry().bottom() + 1 + 3, w, 40);
     m_bottomView->setAutoFillBackground(true);
     m_bottomView->setPalette(QPalette(Qt::black));
-    const auto browserButton = [this](const QString &picture, const QRect &frame) {
+    const auto browserButton = [this](const QString &picture) {
         auto *b = new Button(m_bottomView);
         b->setImage(picture);
-        b->setGeometry(frame);
         return b;
     };
-    m_backWebViewButton = browserButton(QStringLiteral("back_browser_btn"), QRect(w / 2 - 70, 7, 60, 25));
-    m_forwardButton = browserButton(QStringLiteral("forward_browser_btn"), QRect(w / 2 - 5, 7, 100, 25));
-    m_openSafariButton = browserButton(QStringLiteral("safari_browser_btn"), QRect(w / 2 + 100, 7, 80, 25));
+    m_backWebViewButton = browserButton(QStringLiteral("back_browser_btn"));
+    m_forwardButton = browserButton(QStringLiteral("forward_browser_btn"));
+    m_openSafariButton = browserButton(QStringLiteral("safari_browser_btn"));
     m_backWebViewButton->setActive(false);
     m_forwardButton->setActive(false);
     m_openSafariButton->hide();
@@ -104,8 +99,8 @@ void WebViewWithBackController::viewDidLoad()
     connect(m_openSafariButton, &QAbstractButton::clicked, this, &WebViewWithBackController::openSafariButtonPressed);
 
     m_spinner = new ActivityIndicator(ActivityIndicator::Style::Gray, this);
-    m_spinner->centerAt(QPoint(w / 2, h / 2));
     m_spinner->raise();
+    placeParts();
 
     // Loaded once, bypassing every cache; HTML given with the link as its base wins over the link.
     const QUrl address(m_link);
@@ -113,6 +108,29 @@ void WebViewWithBackController::viewDidLoad()
         m_webView->loadHtml(m_embed, address);
     else
         m_webView->loadRequest(address, RequestTimeout);
+}
+
+void WebViewWithBackController::placeParts()
+{
+    // The back bar at the top, the browser bar at the bottom and the page between them, however
+    // tall the window makes the screen.
+    const int w = width();
+    const int h = height();
+    const int top = StatusBarHeight;
+    m_bar->setGeometry(0, top, w, BarHeight);
+    m_bottomView->setGeometry(0, h - BrowserBarHeight, w, BrowserBarHeight);
+    m_webView->setGeometry(0, top + BarHeight, w, qMax(0, m_bottomView->y() - top - BarHeight));
+    m_backWebViewButton->setGeometry(w / 2 - 70, 7, 60, 25);
+    m_forwardButton->setGeometry(w / 2 - 5, 7, 100, 25);
+    m_openSafariButton->setGeometry(w / 2 + 100, 7, 80, 25);
+    m_spinner->centerAt(QPoint(w / 2, h / 2));
+}
+
+void WebViewWithBackController::resizeEvent(QResizeEvent *event)
+{
+    ViewController::resizeEvent(event);
+    if (m_bar)
+        placeParts();
 }
 
 void WebViewWithBackController::updateBrowserButtons()

@@ -47,8 +47,10 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void placeParts();
     void updateBrowserButtons();
     // Where the title may start on the bar.
     int titleLeft() const;
@@ -57,6 +59,7 @@ private:
     QString m_embed;
     bool m_isolated = false;
     QUrl m_currentLink;
+    QWidget *m_bar = nullptr;
     WebView *m_webView = nullptr;
     QWidget *m_bottomView = nullptr;
     Button *m_backButton = nullptr;

@@ -2,6 +2,10 @@
 
 // Every route the catalogue can produce, one from each builder and one for every line of its
 // tables: the catalogue test opens each of them, the screen walk opens, paints and scrolls each.
+// Beside the routes, everyScreen() names what a member reaches that no route opens: the screens of
+// the window before the shell (the splash, the sign-in screen), the menu, and what a screen lays
+// over itself (its sheets, context menus, choosers and alerts). The tables that walk everyScreen()
+// walk a screen added to these lists without an edit of their own.
 #include "core/entitystore.h"
 #include "core/routes.h"
 #include "fixture-site/area_blogs.h"
@@ -12,12 +16,36 @@
 #include "fixture-site/area_music.h"
 #include "fixture-site/area_pages.h"
 #include "fixture-site/demodata.h"
+#include "support/testsupport.h"
 
+#include "events/eventcreatnewvc.h"
+#include "events/eventheaderview.h"
+#include "events/eventitemviewcontroller.h"
+#include "feed/statusviewcontroller.h"
+#include "marketplace/createlisttingviewcontroller.h"
+#include "messages/inboxlist.h"
+#include "platform/settings.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/button.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/sidepanelcontroller.h"
+#include "platform/ui/tableview.h"
+#include "shell/choicelist.h"
+#include "shell/chooseoptionvc.h"
+#include "shell/loginviewcontroller.h"
+#include "shell/newleftviewcontroller.h"
+#include "shell/sidepanelshell.h"
+#include "shell/splashviewcontroller.h"
+#include "shell/topbarviewcontroller.h"
+
+#include <QAbstractButton>
 #include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace catalogueroutes {
@@ -182,6 +210,371 @@ inline QList<QPair<QString, Route>> everyRouteAndDemoItem(const QString &site)
     for (const auto &[type, id] : items)
         routes.append({QStringLiteral("demo item ") + type, Routes::item(type, id, QString())});
     return routes;
+}
+
+// What a member reaches, by the way it is reached.
+enum class Kind {
+    // A screen a route opens.
+    Screen,
+    // A screen of the window before the shell, or the shell's menu, made as the client makes it.
+    Start,
+    // The menu slid in over a screen.
+    Menu,
+    // A sheet of choices laid over a screen from its bottom.
+    Sheet,
+    // A row's menu of what can be done to it.
+    ContextMenu,
+    // A list of choices a form opens for one of its fields.
+    Chooser,
+    // A question or a message a screen asks or tells.
+    Alert,
+};
+
+inline QString kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Screen:
+        return QStringLiteral("screen");
+    case Kind::Start:
+        return QStringLiteral("start");
+    case Kind::Menu:
+        return QStringLiteral("menu");
+    case Kind::Sheet:
+        return QStringLiteral("sheet");
+    case Kind::ContextMenu:
+        return QStringLiteral("context menu");
+    case Kind::Chooser:
+        return QStringLiteral("chooser");
+    case Kind::Alert:
+        return QStringLiteral("alert");
+    }
+    return {};
+}
+
+// One place of the catalogue.
+struct Entry
+{
+    QString name;
+    Kind kind = Kind::Screen;
+    // A screen: the route that opens it. What a screen lays over itself: the route of that screen.
+    Route route;
+    // A start: the window's root as the client makes it (a stack, or the shell), for the caller to
+    // show and own.
+    std::function<ViewController *()> make;
+    // What the member works to open it on `screen` (the route's screen, or the made root): a
+    // button, or a list with the row current; null when the screen shows none.
+    std::function<QWidget *(ViewController *screen)> control;
+    // Opens it over `screen` as that control does, and gives what shows it (the sheet or the alert,
+    // the chooser, the menu's screen, the start's first screen); null when nothing opened.
+    std::function<QWidget *(ViewController *screen)> open;
+
+    // Laid over, or slid in beside, the screen that opened it.
+    bool isOverlay() const { return kind != Kind::Screen && kind != Kind::Start; }
+};
+
+// What `find` gives once it gives something, waiting for the answers and paints it may need.
+template<typename T> T *waitFor(const std::function<T *()> &find)
+{
+    T *found = nullptr;
+    return QTest::qWaitFor([&] { return (found = find()) != nullptr; }, testsupport::EventTimeoutMs) ? found : nullptr;
+}
+
+// The first `T` of `screen` that shows.
+template<typename T> T *shownIn(QWidget *screen, const QString &name = QString())
+{
+    return waitFor<T>([screen, name]() -> T * {
+        for (T *widget : screen->findChildren<T *>(name)) {
+            if (widget->isVisible() && !widget->size().isEmpty())
+                return widget;
+        }
+        return nullptr;
+    });
+}
+
+// The screen of class `T` a route opened: `screen` itself, or the one it holds (a centre screen
+// under its top bar).
+template<typename T> T *screenOf(ViewController *screen)
+{
+    if (auto *own = qobject_cast<T *>(screen))
+        return own;
+    return screen ? screen->findChild<T *>() : nullptr;
+}
+
+// The sheet or alert asking over `screen`'s window.
+inline QWidget *askingOver(const QWidget *screen)
+{
+    return waitFor<QWidget>([screen] { return AlertOverlay::askingIn(screen->window()); });
+}
+
+// Presses `control` as a click does, and gives what then asks over the screen.
+inline QWidget *clickForAlert(QWidget *control, ViewController *screen)
+{
+    auto *button = qobject_cast<QAbstractButton *>(control);
+    if (!button)
+        return nullptr;
+    button->click();
+    return askingOver(screen);
+}
+
+// The chooser a form pushed for one of its fields.
+inline QWidget *clickForChooser(QWidget *control, ViewController *screen)
+{
+    auto *button = qobject_cast<QAbstractButton *>(control);
+    NavigationController *stack = screen->navigationController();
+    if (!button || !stack)
+        return nullptr;
+    button->click();
+    stack->finishTransition();
+    return waitFor<QWidget>([stack] { return qobject_cast<ChooseOptionVC *>(stack->topViewController()); });
+}
+
+inline TopBarViewController *topBarOf(ViewController *screen)
+{
+    for (QWidget *up = screen; up; up = up->parentWidget()) {
+        if (auto *bar = qobject_cast<TopBarViewController *>(up))
+            return bar;
+    }
+    return screen->findChild<TopBarViewController *>();
+}
+
+// The menu slid in over `screen` by its menu button, in a frame given one as the shell has.
+inline QWidget *slideMenuIn(ViewController *screen)
+{
+    SidePanelController *container = screen->sidePanelController();
+    if (!container)
+        return nullptr;
+    if (!container->leftPanel())
+        container->setLeftPanel(new NewLeftViewController);
+    if (TopBarViewController *bar = topBarOf(screen); bar && bar->sidebarButton()->isVisible())
+        bar->sidebarButton()->click();
+    else
+        container->showLeftPanel(false);
+    container->finishTransition();
+    return container->visiblePanel() == SidePanelController::Visible::Left ? container->leftPanel() : nullptr;
+}
+
+// A stack holding `first` as the window's root holds it.
+inline NavigationController *stackOf(ViewController *first)
+{
+    auto *root = new NavigationController(first);
+    root->setNavigationBarHidden(true);
+    return root;
+}
+
+// The screens of the window before the shell, and the shell's menu, made as the client makes them.
+inline QList<Entry> startScreens()
+{
+    QList<Entry> entries;
+    const auto top = [](ViewController *root) -> QWidget * {
+        auto *stack = qobject_cast<NavigationController *>(root);
+        return stack ? stack->topViewController() : nullptr;
+    };
+    entries.append(
+        {QStringLiteral("splash"), Kind::Start, {}, [] { return stackOf(new SplashViewController); }, {}, top});
+    // A newcomer's first sign-in: no address kept.
+    entries.append({QStringLiteral("sign-in, cold start"),
+                    Kind::Start,
+                    {},
+                    [] {
+                        Settings::standard().removeObject(QStringLiteral("accountName"));
+                        return stackOf(new LoginViewController);
+                    },
+                    {},
+                    top});
+    // After Logout: the address the member signed in with is kept, and the shell goes off the
+    // sign-in screen put under it, as the menu's Logout does.
+    entries.append({QStringLiteral("sign-in after Logout"),
+                    Kind::Start,
+                    {},
+                    [] {
+                        Settings::standard().setString(QStringLiteral("accountName"), fixture::demoAccount().email);
+                        const SidePanelShell shell = SidePanelShell::build();
+                        NavigationController *root = stackOf(shell.container);
+                        root->setViewControllers({new LoginViewController, shell.container}, false);
+                        root->popViewController(false);
+                        return root;
+                    },
+                    {},
+                    top});
+    entries.append({QStringLiteral("menu of the shell"),
+                    Kind::Start,
+                    {},
+                    [] { return SidePanelShell::build().container; },
+                    {},
+                    [](ViewController *root) -> QWidget * {
+                        auto *container = qobject_cast<SidePanelController *>(root);
+                        if (!container)
+                            return nullptr;
+                        container->showLeftPanel(false);
+                        container->finishTransition();
+                        return container->leftPanel();
+                    }});
+    return entries;
+}
+
+// What the screens of the routes lay over themselves when the member asks.
+inline QList<Entry> overlays(const QString &site)
+{
+    QList<Entry> entries;
+    auto member = EntityStore::shared().create<User>();
+    member->uID = fixture::demoAccount().id;
+    const auto add = [&entries](const QString &name, Kind kind, const Route &route,
+                                std::function<QWidget *(ViewController *)> control,
+                                std::function<QWidget *(QWidget *, ViewController *)> open) {
+        entries.append({name, kind, route, {}, control, [control, open](ViewController *screen) -> QWidget * {
+                            QWidget *pressed = control(screen);
+                            return pressed ? open(pressed, screen) : nullptr;
+                        }});
+    };
+
+    // Sheets.
+    add(
+        QStringLiteral("photo sources, photo composer"), Kind::Sheet, Routes::photoComposer(member),
+        [](ViewController *screen) -> QWidget * {
+            auto *composer = screenOf<StatusViewController>(screen);
+            return composer ? composer->takingPhotoBtn() : nullptr;
+        },
+        // The composer offers the sources as it opens; its camera button offers them again.
+        [](QWidget *control, ViewController *screen) -> QWidget * {
+            if (QWidget *asking = AlertOverlay::askingIn(screen->window()))
+                return asking;
+            return clickForAlert(control, screen);
+        });
+    add(
+        QStringLiteral("photo sources, new listing"), Kind::Sheet, Routes::newListing(),
+        [](ViewController *screen) -> QWidget * {
+            auto *form = screenOf<CreateListtingViewController>(screen);
+            return form ? form->buttonChoosePhoto() : nullptr;
+        },
+        clickForAlert);
+    add(
+        QStringLiteral("reply, event"), Kind::Sheet,
+        Routes::item(QStringLiteral("event"), fixture::events::WallEventId, QString()),
+        [](ViewController *screen) -> QWidget * {
+            auto *event = screenOf<EventItemViewController>(screen);
+            return event ? waitFor<QWidget>([event]() -> QWidget * {
+                Button *button = event->headerView() ? event->headerView()->buttonUpdateRSVP() : nullptr;
+                return button && button->isVisible() ? button : nullptr;
+            })
+                         : nullptr;
+        },
+        clickForAlert);
+    add(
+        QStringLiteral("row actions, home feed"), Kind::Sheet, Routes::homeFeed(false),
+        [](ViewController *screen) -> QWidget * { return shownIn<Button>(screen, QStringLiteral("reportButton")); },
+        clickForAlert);
+
+    // Context menus: the row's, on the row made current.
+    add(
+        QStringLiteral("thread actions, inbox row"), Kind::ContextMenu, Routes::inbox(),
+        [](ViewController *screen) -> QWidget * {
+            auto *inbox = screen->findChild<InboxList *>();
+            TableView *table = inbox ? inbox->messageTableView() : nullptr;
+            if (!table || !waitFor<TableViewCell>([table]() -> TableViewCell * {
+                    const QList<TableViewCell *> cells = table->visibleCells();
+                    return cells.isEmpty() ? nullptr : cells.first();
+                }))
+                return nullptr;
+            table->setFocus(Qt::TabFocusReason);
+            table->setCurrentRow(IndexPath{0, 0});
+            return table;
+        },
+        // As a right click on the row does.
+        [](QWidget *control, ViewController *screen) -> QWidget * {
+            auto *inbox = screen->findChild<InboxList *>();
+            auto *table = qobject_cast<TableView *>(control);
+            TableViewCell *cell = table ? table->cellForRow(IndexPath{0, 0}) : nullptr;
+            if (!inbox || !cell)
+                return nullptr;
+            inbox->tableViewLongPress(cell->mapTo(table->viewport(), cell->rect().center()));
+            return askingOver(screen);
+        });
+
+    // Choosers.
+    add(
+        QStringLiteral("privacy, status composer"), Kind::Chooser, Routes::statusComposer(member),
+        [](ViewController *screen) -> QWidget * {
+            auto *composer = screenOf<StatusViewController>(screen);
+            return composer && !composer->publicRangeButton()->isHidden() ? composer->publicRangeButton() : nullptr;
+        },
+        [](QWidget *control, ViewController *screen) -> QWidget * {
+            static_cast<QAbstractButton *>(control)->click();
+            auto *composer = screenOf<StatusViewController>(screen);
+            return waitFor<QWidget>([composer]() -> QWidget * {
+                ChoiceList *list = composer->publicRangeTableView();
+                return list && list->isVisible() ? list : nullptr;
+            });
+        });
+    using ListingButton = Button *(CreateListtingViewController::*)() const;
+    const QList<QPair<QString, ListingButton>> listingChoices{
+        {QStringLiteral("category"), &CreateListtingViewController::buttonCategory},
+        {QStringLiteral("currency"), &CreateListtingViewController::buttonCurrency},
+        {QStringLiteral("country"), &CreateListtingViewController::buttonCountry},
+    };
+    for (const auto &[choice, button] : listingChoices) {
+        add(
+            choice + QStringLiteral(", new listing"), Kind::Chooser, Routes::newListing(),
+            [button](ViewController *screen) -> QWidget * {
+                auto *form = screenOf<CreateListtingViewController>(screen);
+                return form ? (form->*button)() : nullptr;
+            },
+            clickForChooser);
+    }
+    using EventButton = Button *(EventCreatNewVC::*)() const;
+    const QList<QPair<QString, EventButton>> eventChoices{
+        {QStringLiteral("category"), &EventCreatNewVC::buttonSelectCategory},
+        {QStringLiteral("country"), &EventCreatNewVC::buttonSelectCountry},
+    };
+    for (const auto &[choice, button] : eventChoices) {
+        add(
+            choice + QStringLiteral(", new event"), Kind::Chooser, Routes::newEvent(),
+            [button](ViewController *screen) -> QWidget * {
+                auto *form = screenOf<EventCreatNewVC>(screen);
+                return form ? (form->*button)() : nullptr;
+            },
+            clickForChooser);
+    }
+
+    // Alerts: a form sent empty tells what it lacks.
+    add(
+        QStringLiteral("what is missing, new listing"), Kind::Alert, Routes::newListing(),
+        [](ViewController *screen) -> QWidget * {
+            auto *form = screenOf<OptionFormViewController>(screen);
+            return form ? form->doneButton() : nullptr;
+        },
+        clickForAlert);
+    add(
+        QStringLiteral("what is missing, new event"), Kind::Alert, Routes::newEvent(),
+        [](ViewController *screen) -> QWidget * {
+            auto *form = screenOf<OptionFormViewController>(screen);
+            return form ? form->doneButton() : nullptr;
+        },
+        clickForAlert);
+
+    // The menu, over every module's screen.
+    for (const QString &module : Routes::nativeModules()) {
+        add(
+            QStringLiteral("menu over ") + module, Kind::Menu,
+            Routes::module(module, site + QStringLiteral("module/")).center,
+            [](ViewController *screen) -> QWidget * {
+                TopBarViewController *bar = topBarOf(screen);
+                return bar ? static_cast<QWidget *>(bar->sidebarButton()) : screen;
+            },
+            [](QWidget *, ViewController *screen) { return slideMenuIn(screen); });
+    }
+    return entries;
+}
+
+// Everything a member reaches: every route's screen, the starts, and what the screens lay over
+// themselves.
+inline QList<Entry> everyScreen(const QString &site)
+{
+    QList<Entry> entries;
+    for (const auto &[name, route] : everyRoute(site))
+        entries.append({name, Kind::Screen, route, {}, {}, {}});
+    entries += startScreens();
+    entries += overlays(site);
+    return entries;
 }
 
 }

@@ -221,11 +221,17 @@ void TestWebViewWithBack::loadsItsLinkOnceWithBrowserBar()
     QTest::qWait(50);
     QCOMPARE(m_site->requestsFor(QStringLiteral("/pages/second.html")).size(), 0);
 
-    // Layout: back bar under the status band, page under it, browser bar 3 below the page.
-    QCOMPARE(screen->moduleWebView()->geometry(), QRect(0, 64, 320, 568 - 84 - 20));
-    QCOMPARE(screen->bottomView()->geometry(), QRect(0, 64 + 464 + 3, 320, 40));
-    QCOMPARE(screen->backWebViewButton()->geometry().topLeft(), QPoint(90, 7));
-    QCOMPARE(screen->forwardButton()->geometry().left(), screen->backWebViewButton()->geometry().right() + 1 + 5);
+    // Layout: back bar under the status band, page under it, browser bar at the bottom, and so
+    // at every height the window gives the screen, shorter or taller.
+    for (const int height : {568, 900, 640, 1024, 568}) {
+        nav.resize(320, height);
+        QCOMPARE(screen->height(), height);
+        QCOMPARE(screen->moduleWebView()->geometry(), QRect(0, 64, 320, height - 84 - 20));
+        QCOMPARE(screen->bottomView()->geometry(), QRect(0, height - 40, 320, 40));
+        QCOMPARE(screen->backWebViewButton()->geometry().topLeft(), QPoint(90, 7));
+        QCOMPARE(screen->forwardButton()->geometry().left(), screen->backWebViewButton()->geometry().right() + 1 + 5);
+        QVERIFY(qAbs(screen->activityIndicator()->geometry().center().y() - height / 2) <= 1);
+    }
 }
 
 void TestWebViewWithBack::backAndForwardFollowHistory()
