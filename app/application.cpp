@@ -14,6 +14,8 @@
 #include "people/peoplescreens.h"
 #include "people/searchscreens.h"
 #include "photos/photoscreens.h"
+#include "platform/ui/webwarmup.h"
+#include "shell/appdelegate.h"
 #include "videos/videosscreens.h"
 
 namespace Application {
@@ -51,6 +53,15 @@ void registerScreens()
     EventsScreens::registerScreens();
     // The search overlay the menu's search entry lays over the shell.
     SearchScreens::registerScreens();
+}
+
+void start(AppDelegate &delegate, const std::optional<QVariantMap> &launchPayload)
+{
+    registerScreens();
+    // Before the first screen: a launch that sets it at once (signed out, no phrases to read)
+    // warms the engine as a later one does.
+    WebWarmUp::arm();
+    delegate.didFinishLaunching(launchPayload);
 }
 
 }

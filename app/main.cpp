@@ -4,7 +4,6 @@
 #include "platform/applifetime.h"
 #include "platform/pushservice.h"
 #include "platform/ui/appearance.h"
-#include "platform/ui/webwarmup.h"
 #include "shell/appdelegate.h"
 
 #include <QApplication>
@@ -43,7 +42,6 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
         QLoggingCategory::setFilterRules(QStringLiteral("quorvia.*.debug=false"));
 
-    Application::registerScreens();
     std::optional<QVariantMap> launchPush;
     if (parser.isSet(launchPushOption)) {
         const QJsonDocument payload = QJsonDocument::fromJson(parser.value(launchPushOption).toUtf8());
@@ -63,8 +61,7 @@ int main(int argc, char *argv[])
     push.setLaunchPayload(launchPush);
 
     AppDelegate delegate;
-    delegate.didFinishLaunching(push.launchPayload());
-    WebWarmUp::arm();
+    Application::start(delegate, push.launchPayload());
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate,
                      Qt::SingleShotConnection);
     const int status = app.exec();

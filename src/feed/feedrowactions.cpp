@@ -39,15 +39,17 @@ void FeedRowActions::showSheet(const std::shared_ptr<Feed> &feed) const
     const bool deletable = buttons.size() == 2;
     const FeedRowActions self = *this;
     const QPointer<QWidget> screen = m_rows->screen;
-    Alert::showActionSheet(QString(), Phrases::decodedPhrase(QStringLiteral("feed.cancel")), buttons, screen,
-                           [self, screen, feed, deletable](int index) {
-                               if (!screen)
-                                   return;
-                               if (deletable && index == 0)
-                                   self.deleteItem(feed);
-                               else if (index == (deletable ? 1 : 0))
-                                   self.m_rows->open(Routes::report(*feed));
-                           });
+    Alert::showActionSheet(
+        QString(), Phrases::decodedPhrase(QStringLiteral("feed.cancel")), buttons, screen,
+        [self, screen, feed, deletable](int index) {
+            if (!screen)
+                return;
+            if (deletable && index == 0)
+                self.deleteItem(feed);
+            else if (index == (deletable ? 1 : 0))
+                self.m_rows->open(Routes::report(*feed));
+        },
+        deletable ? QStringList{buttons.first()} : QStringList{});
 }
 
 void FeedRowActions::deleteItem(const std::shared_ptr<Feed> &feed) const

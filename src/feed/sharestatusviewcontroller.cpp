@@ -121,6 +121,8 @@ void ShareStatusViewController::loadSubView()
                                    h - s.height() - s.y() - m_commentView->height() - 70);
     m_friendTableView->setDataSource(this);
     m_friendTableView->setDelegate(this);
+    // Down from the friend's name typed goes to the friends found, Return on one chooses them.
+    m_friendTableView->setSearchField(m_searchTextField);
     m_friendTableView->setBackgroundColor(Qt::white);
     m_friendTableView->hide();
     HeightAnchors &anchors = HeightAnchors::of(this);

@@ -128,6 +128,7 @@ void ChatFriendListViewController::viewDidLoad()
     m_friendTableView->setBackgroundColor(Qt::white);
     m_friendTableView->setDataSource(this);
     m_friendTableView->setDelegate(this);
+    m_friendTableView->setSearchField(m_searchTextField);
     m_friendTableView->hide();
     QPointer<ChatFriendListViewController> self(this);
     m_friendTableView->addPullToRefresh([self] {

@@ -192,10 +192,12 @@ bool InboxList::tableViewLongPress(const QPoint &viewportPoint)
     QPointer<InboxList> self(this);
     Alert::showActionSheet(QString(), QStringLiteral("Cancel"),
                            {blocked ? QStringLiteral("Unblock") : QStringLiteral("Block"), QStringLiteral("Delete")},
-                           m_screen, [self](int index) {
+                           m_screen,
+                           [self](int index) {
                                if (self)
                                    self->actionSheetClickedButtonAtIndex(index);
-                           });
+                           },
+                           {QStringLiteral("Delete")});
     return true;
 }
 

@@ -144,6 +144,7 @@ TableView *NewSearchViewController::makeTable(QWidget **footer, QLabel **label)
     table->setBackgroundColor(Qt::transparent);
     table->setDataSource(this);
     table->setDelegate(this);
+    table->setSearchField(m_searchTextField);
     table->hide();
 
     auto *noResult = new QWidget;

@@ -162,6 +162,15 @@ QWidget *CategoryPanelViewController::viewForHeader(TableView *table, int sectio
     return title;
 }
 
+QString CategoryPanelViewController::textForRow(TableView *, const IndexPath &path)
+{
+    if (path.section != categorySection())
+        return Phrases::decodedPhrase(m_leadingRows.value(path.row));
+    if (m_failed || path.row < 0 || path.row >= m_arrayCategory.size() || !m_arrayCategory.at(path.row))
+        return {};
+    return m_arrayCategory.at(path.row)->cName.value_or(QString());
+}
+
 void CategoryPanelViewController::didSelectRow(TableView *, const IndexPath &path)
 {
     if (path.section != categorySection()) {

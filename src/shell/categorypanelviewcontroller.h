@@ -51,6 +51,7 @@ public:
     qreal heightForHeader(TableView *table, int section) override;
     QWidget *viewForHeader(TableView *table, int section) override;
     void didSelectRow(TableView *table, const IndexPath &path) override;
+    QString textForRow(TableView *table, const IndexPath &path) override;
 
 signals:
     void categoryChosen(const std::shared_ptr<Category> &category);

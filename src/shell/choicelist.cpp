@@ -119,3 +119,8 @@ void ChoiceList::didSelectRow(TableView *, const IndexPath &path)
 {
     choose(path.row);
 }
+
+QString ChoiceList::textForRow(TableView *, const IndexPath &path)
+{
+    return m_choices.value(path.row);
+}

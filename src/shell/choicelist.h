@@ -35,6 +35,7 @@ public:
     TableViewCell *cellForRow(TableView *table, const IndexPath &path) override;
     qreal heightForRow(TableView *table, const IndexPath &path) override;
     void didSelectRow(TableView *table, const IndexPath &path) override;
+    QString textForRow(TableView *table, const IndexPath &path) override;
 
 signals:
     void chosen(int row);

@@ -143,6 +143,8 @@ void ChooseOptionVC::markRememberedRow(bool centred)
         m_indexPathSelected->row >= m_rows.size())
         return;
     m_optionTableView->selectRow(*m_indexPathSelected);
+    // The keys start on the row chosen last, not on the top of the list.
+    m_optionTableView->setCurrentRow(*m_indexPathSelected);
     if (centred)
         m_optionTableView->scrollToRow(*m_indexPathSelected, TableView::ScrollPosition::Middle, true);
 }
@@ -182,6 +184,11 @@ TableViewCell *ChooseOptionVC::cellForRow(TableView *table, const IndexPath &pat
     cell->setAccessory(!m_failed && m_indexPathSelected == path ? TableViewCell::Accessory::Checkmark
                                                                 : TableViewCell::Accessory::None);
     return cell;
+}
+
+QString ChooseOptionVC::textForRow(TableView *, const IndexPath &path)
+{
+    return m_failed ? QString() : m_rows.value(path.row).name;
 }
 
 void ChooseOptionVC::didSelectRow(TableView *table, const IndexPath &path)

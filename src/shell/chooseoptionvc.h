@@ -35,10 +35,10 @@ public:
 };
 
 // A pushed list of the choices of one kind, shared by the forms of every module. The row chosen
-// last is marked and centred; a tap reports the choice to the screen that opened it
-// (optionChosen) and pops the chooser; Back reports nothing. A list that failed says so on a row
-// of its own, whose tap asks again. The privacy levels are its own; the other kinds come from the
-// source their module installs (setSource).
+// last is marked and centred, and the keyboard starts on it; typing finds a row by its name; a tap reports the choice
+// to the screen that opened it (optionChosen) and pops the chooser; Back reports nothing. A list that failed says so on
+// a row of its own, whose tap asks again. The privacy levels are its own; the other kinds come from the source their
+// module installs (setSource).
 class ChooseOptionVC : public ForumBaseViewController, public TableViewDataSource, public TableViewDelegate
 {
     Q_OBJECT
@@ -90,6 +90,7 @@ public:
     int numberOfRows(TableView *table, int section) override;
     TableViewCell *cellForRow(TableView *table, const IndexPath &path) override;
     void didSelectRow(TableView *table, const IndexPath &path) override;
+    QString textForRow(TableView *table, const IndexPath &path) override;
 
 signals:
     void optionChosen(const OptionChoice &choice);

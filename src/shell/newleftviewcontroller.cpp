@@ -10,6 +10,7 @@
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/drafts.h"
+#include "platform/ui/focusring.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/navigationcontroller.h"
@@ -25,6 +26,7 @@
 #include "shell/routeopener.h"
 #include "shell/signout.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 
@@ -223,6 +225,8 @@ void NewLeftViewController::viewWillAppear(bool animated)
     // The menu opens at its top each time, with the member and the search: rows met where they
     // were last time would be another module's once the list has moved.
     m_table->setContentOffset(0);
+    // The keys start on the entry of the screen shown, as the member left it.
+    keysOnShownEntry();
     // Asked once; asked again on a later appearance only when the last request failed.
     if (m_isLoaded)
         return;
@@ -263,6 +267,39 @@ void NewLeftViewController::getUserInfoFromWebserviceSuccessfullyWith(const std:
     m_table->reloadData();
     m_activityIndicator->stopAnimating();
     m_table->show();
+    keysOnShownEntry();
+}
+
+void NewLeftViewController::keysOnShownEntry()
+{
+    const IndexPath shown = m_indexViewSelected;
+    if (shown.section >= m_table->numberOfSections() || shown.row >= m_table->numberOfRows(shown.section))
+        return;
+    m_table->setCurrentRow(shown);
+    // The rows came after the panel slid open: the keys the panel took go to them.
+    QWidget *focus = QApplication::focusWidget();
+    if (m_table->isVisible() && focus && focus != m_table && (focus == this || isAncestorOf(focus)) &&
+        !m_table->isAncestorOf(focus) && !FocusRing::isTypingField(focus))
+        m_table->setFocus(Qt::TabFocusReason);
+}
+
+QString NewLeftViewController::textForRow(TableView *, const IndexPath &path)
+{
+    switch (path.section) {
+    case MenuRouting::Account:
+        return m_currentUser ? Html::plainText(m_currentUser->uFullName.value_or(QString())) : QString();
+    case MenuRouting::Favorite:
+        return m_favouriteNameArray.value(path.row);
+    case MenuRouting::Modules:
+        return path.row >= 0 && size_t(path.row) < m_currentModules.size()
+            ? Html::plainText(m_currentModules.at(size_t(path.row))->mName.value_or(QString()))
+            : QString();
+    case MenuRouting::Pages:
+        return path.row >= 0 && size_t(path.row) < m_pageRows.size() ? m_pageRows.at(size_t(path.row)).measured().title
+                                                                     : QString();
+    default:
+        return {};
+    }
 }
 
 void NewLeftViewController::getUserInfoFromWebserviceError(const QString &error)

@@ -49,6 +49,7 @@ public:
     qreal heightForHeader(TableView *table, int section) override;
     QWidget *viewForHeader(TableView *table, int section) override;
     void didSelectRow(TableView *table, const IndexPath &path) override;
+    QString textForRow(TableView *table, const IndexPath &path) override;
 
     // Member data.
     void getUserInfoFromWebserviceSuccessfullyWith(const std::shared_ptr<User> &user) override;
@@ -78,6 +79,8 @@ signals:
     void routed(const MenuRouting::MenuChoice &choice);
 
 protected:
+    // The list's current row on the entry of the screen shown (the keyboard's place as the menu opens).
+    void keysOnShownEntry();
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -23,6 +23,7 @@
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/sidepanelcontroller.h"
+#include "platform/ui/tableview.h"
 #include "shell/custompopupviewcontroller.h"
 #include "shell/nagationbaseviewcontroller.h"
 #include "shell/pagedlist.h"
@@ -307,6 +308,57 @@ private slots:
 
         // Below the last row there is no menu.
         QVERIFY(!inbox.tableViewLongPress(QPoint(20, 390)));
+    }
+
+    // The row's menu opens from the keyboard as from a right click: the Menu key or Shift+F10 on
+    // the row the keys are on (or on an action of that row), for that row's member, once.
+    void theMenuOpensByKeysOnTheFocusedRow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("onAction");
+        QTest::addRow("Menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier) << false;
+        QTest::addRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << false;
+        QTest::addRow("Menu key, on the row's action") << int(Qt::Key_Menu) << int(Qt::NoModifier) << true;
+        QTest::addRow("Shift+F10, on the row's action") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << true;
+    }
+
+    void theMenuOpensByKeysOnTheFocusedRow()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, onAction);
+        Opener opener;
+        auto screen = popupInbox(&opener);
+        screen->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(screen.get()));
+        InboxList &inbox = *screen->inbox();
+        QTRY_COMPARE(inbox.pager().count(), 5);
+        TableView *table = inbox.messageTableView();
+        // The fourth row (a blocked member's, whose marker is a tappable action), reached by keys.
+        table->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 4 && (!table->currentRow() || table->currentRow()->row != 3); ++i)
+            QTest::keyClick(table, Qt::Key_Down);
+        QCOMPARE(table->currentRow()->row, 3);
+        QWidget *target = table;
+        if (onAction) {
+            QWidget *action = cellAt(inbox, 3)->blockBtn();
+            if (!(action->focusPolicy() & Qt::TabFocus))
+                QSKIP("the row has no action that takes the keys");
+            QTest::keyClick(table, Qt::Key_Tab);
+            QTRY_COMPARE(QApplication::focusWidget(), action);
+            target = action;
+        }
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(m_alerts->count(), 1);
+        QCOMPARE(m_alerts->last().kind, AlertRequest::Kind::ActionSheet);
+        // The row's member, blocked: the menu offers Unblock.
+        QCOMPARE(m_alerts->last().buttonTitles(), (QStringList{"Unblock", "Delete", "Cancel"}));
+        m_alerts->tapButton(QStringLiteral("Unblock"));
+        QTRY_COMPARE(sent("commit:unblock"), QStringList{QString::number(inbox.pager().at(3)->mUserID.value_or(0))});
+        // Keys that are not the menu's open nothing.
+        QTest::keyClick(target, Qt::Key_F10);
+        QCOMPARE(m_alerts->count(), 1);
     }
 
     // A thread without a member offers no Block, Unblock or Delete: nothing goes out under an id

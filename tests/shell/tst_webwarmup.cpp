@@ -1,7 +1,16 @@
 // The web engine starts ahead of the first web screen: once the window has drawn its first screen
 // and rested (no request of the member under way), the web library is loaded and its engine
-// started, before any web page is asked for; the first web screen then shows its page in it.
+// started, before any web page is asked for; the first web screen then shows its page in it. Every
+// way the client starts (signed out, signed in, after a sign-out, with or without the phrases of
+// a last session) warms it, each launched as the client's main does, in a process of its own.
+#include "apptesting.h"
 #include "support/testsupport.h"
+
+#include "application.h"
+#include "core/phrases.h"
+#include "platform/pushservice.h"
+#include "shell/appdelegate.h"
+#include "shell/loginviewcontroller.h"
 
 #include "fixture-site/fixturesite.h"
 #include "platform/httpclient.h"
@@ -16,6 +25,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -24,8 +34,14 @@ using fixture::Response;
 namespace {
 
 const QString Web = QString::fromLatin1(WebLibrary::BaseName);
+// Set in the process a launch row runs in.
+const char *const LaunchPathVariable = "QUORVIA_LAUNCH_PATH";
+
+enum class LaunchPath { Newcomer, AfterSignOut, SignedIn, SignedInWithoutPhrases };
 
 }
+
+Q_DECLARE_METATYPE(LaunchPath)
 
 class TestWebWarmUp : public QObject
 {
@@ -84,6 +100,76 @@ private slots:
         QSignalSpy finished(screen->moduleWebView(), &WebView::didFinishLoad);
         QVERIFY(finished.wait(testsupport::EventTimeoutMs));
         QVERIFY(screen->moduleWebView()->failureLabel()->isHidden());
+        QTRY_COMPARE(screen->titleLabel()->text(), QStringLiteral("First page"));
+    }
+
+    // Each way in starts the engine before any web screen is asked for, the window resting on
+    // its first screen (a sign-in screen's field blinking its cursor rests too); the first web
+    // screen then opens in it.
+    void everyLaunchPathWarmsTheEngine_data()
+    {
+        QTest::addColumn<LaunchPath>("path");
+        QTest::addRow("a newcomer's first launch") << LaunchPath::Newcomer;
+        QTest::addRow("a launch after a sign-out") << LaunchPath::AfterSignOut;
+        QTest::addRow("signed in") << LaunchPath::SignedIn;
+        QTest::addRow("signed in, no phrase file") << LaunchPath::SignedInWithoutPhrases;
+    }
+
+    void everyLaunchPathWarmsTheEngine()
+    {
+        QFETCH(LaunchPath, path);
+        const QByteArray row = QTest::currentDataTag();
+        if (qgetenv(LaunchPathVariable) != row) {
+            // A process of its own, where nothing has loaded the engine yet.
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QString::fromLatin1(LaunchPathVariable), QString::fromUtf8(row));
+            QProcess child;
+            child.setProcessEnvironment(environment);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("everyLaunchPathWarmsTheEngine:") + QString::fromUtf8(row)});
+            QVERIFY(child.waitForStarted(testsupport::EventTimeoutMs));
+            QVERIFY(child.waitForFinished(-1));
+            const QByteArray output = child.readAll();
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+            const QByteArray passed = QByteArray("PASS   : TestWebWarmUp::everyLaunchPathWarmsTheEngine(") + row + ')';
+            QVERIFY2(output.contains(passed), output.constData());
+            return;
+        }
+
+        const bool signedIn = path == LaunchPath::SignedIn || path == LaunchPath::SignedInWithoutPhrases;
+        apptesting::clearSettings();
+        if (signedIn)
+            apptesting::storeSignedInMember();
+        if (path == LaunchPath::AfterSignOut) {
+            // What a sign-out leaves: the e-mail, and no member signed in.
+            Settings::standard().setString(QStringLiteral("accountName"), fixture::demoAccount().email);
+            Settings::standard().synchronize();
+        }
+        if (path != LaunchPath::Newcomer && path != LaunchPath::SignedInWithoutPhrases) {
+            MultiLanguage::saveMultiLanguagePhraseToFile(
+                MultiLanguage::FileName, QVariantMap{{QStringLiteral("user.login_button"), QStringLiteral("Log in")}});
+            MultiLanguage::flush();
+        }
+        PushService push;
+        AppDelegate delegate(&push);
+        Application::start(delegate, std::nullopt);
+        QVERIFY(QTest::qWaitForWindowExposed(delegate.window()));
+        if (!signedIn)
+            QTRY_VERIFY(qobject_cast<LoginViewController *>(delegate.rootNavigationController()->topViewController()));
+
+        // Warm, with no web screen made.
+        QTRY_VERIFY_WITH_TIMEOUT(WebWarmUp::isWarm(), 4 * testsupport::EventTimeoutMs);
+        QVERIFY(delegate.window()->findChildren<WebView *>().isEmpty());
+        QVERIFY(LoadableLibrary::isLoaded(Web));
+
+        m_site->scriptNext(QStringLiteral("/first-page"),
+                           Response::html("<html><head><title>First page</title></head><body>Shown</body></html>"));
+        auto *screen = new WebViewWithBackController;
+        screen->setLinkForWebView(m_site->url() + QStringLiteral("first-page"));
+        delegate.navigationController()->pushViewController(screen, false);
+        QSignalSpy finished(screen->moduleWebView(), &WebView::didFinishLoad);
+        QVERIFY(finished.wait(testsupport::EventTimeoutMs));
         QTRY_COMPARE(screen->titleLabel()->text(), QStringLiteral("First page"));
     }
 

@@ -120,13 +120,14 @@ void showCautious(const QString &title, const QString &message, QWidget *parent,
 }
 
 void showActionSheet(const QString &title, const QString &cancelButton, const QStringList &otherButtons,
-                     QWidget *parent, AlertCompletion completion)
+                     QWidget *parent, AlertCompletion completion, const QStringList &destructiveButtons)
 {
     AlertRequest request;
     request.kind = AlertRequest::Kind::ActionSheet;
     request.title = title;
     request.cancelButton = cancelButton;
     request.otherButtons = otherButtons;
+    request.destructiveButtons = destructiveButtons;
     presenter().present(request, parent, guarded(parent, std::move(completion)));
 }
 
@@ -214,6 +215,7 @@ AlertOverlay::AlertOverlay(const AlertRequest &request, QWidget *window, AlertCo
         layout->addWidget(message);
     }
     const QStringList titles = request.buttonTitles();
+    QPushButton *startsWithKeys = nullptr;
     for (int i = 0; i < titles.size(); ++i) {
         auto *button = new QPushButton(Button::literalText(titles.at(i)), m_box);
         if (i == request.cancelIndex()) {
@@ -225,6 +227,8 @@ AlertOverlay::AlertOverlay(const AlertRequest &request, QWidget *window, AlertCo
         button->setDefault(i == request.defaultIndex());
         connect(button, &QPushButton::clicked, this, [this, i] { choose(i); });
         layout->addWidget(button);
+        if (sheet && i == request.defaultIndex())
+            startsWithKeys = button;
     }
     layoutBox();
     QWidget *focused = QApplication::focusWidget();
@@ -232,7 +236,8 @@ AlertOverlay::AlertOverlay(const AlertRequest &request, QWidget *window, AlertCo
         m_focusBefore = focused;
     setFocusPolicy(Qt::StrongFocus);
     FocusRing::keepTabWithin(this);
-    setFocus(Qt::OtherFocusReason);
+    m_keysStart = startsWithKeys ? static_cast<QWidget *>(startsWithKeys) : this;
+    m_keysStart->setFocus(Qt::OtherFocusReason);
     m_focusWatch =
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { keepKeyboard(now); });
     Animations::animate(QStringLiteral("showAlert"), this, Animations::ViewState::opacity(0.0),
@@ -269,7 +274,7 @@ void AlertOverlay::keepKeyboard(QWidget *now)
     }
     // What took the keyboard gets it once the alert is answered.
     m_focusBefore = now;
-    setFocus(Qt::OtherFocusReason);
+    (m_keysStart ? m_keysStart.data() : this)->setFocus(Qt::OtherFocusReason);
 }
 
 bool AlertOverlay::focusNextPrevChild(bool next)
@@ -308,8 +313,13 @@ void AlertOverlay::choose(int index)
 
 int AlertRequest::defaultIndex() const
 {
-    if (kind != Kind::Alert)
-        return -1;
+    if (kind == Kind::ActionSheet) {
+        for (int i = 0; i < otherButtons.size(); ++i) {
+            if (!destructiveButtons.contains(otherButtons.at(i)))
+                return i;
+        }
+        return cancelIndex();
+    }
     // What the alert asks for, when it asks (unless that throws something away); otherwise its
     // one button.
     if (!otherButtons.isEmpty() && !(returnCancels && !cancelButton.isEmpty()))

@@ -19,11 +19,15 @@ struct AlertRequest
     QStringList otherButtons;
     // A question whose other button throws something away: Return answers with the cancel button.
     bool returnCancels = false;
+    // The other buttons of an action sheet that destroy something (a delete): never where the
+    // keyboard starts.
+    QStringList destructiveButtons;
 
     QStringList buttonTitles() const;
     int cancelIndex() const;
     // The button Return answers with: in an alert the first of the other buttons (the cancel
-    // button when `returnCancels`), or else its cancel button; an action sheet has none (-1).
+    // button when `returnCancels`), or else its cancel button; in an action sheet its first button
+    // that destroys nothing, or else its cancel button. -1: none.
     int defaultIndex() const;
 };
 
@@ -47,8 +51,11 @@ void show(const QString &title, const QString &message, QWidget *parent = nullpt
 // The same for a question whose other buttons throw something away (a draft): Return keeps it.
 void showCautious(const QString &title, const QString &message, QWidget *parent, const QString &cancelButton,
                   const QStringList &otherButtons, AlertCompletion completion);
+// An action sheet opens with the keyboard on its first button that destroys nothing (those named
+// in `destructiveButtons`, among `otherButtons`), so Return at once picks that one, and Tab never
+// starts on a destructive button.
 void showActionSheet(const QString &title, const QString &cancelButton, const QStringList &otherButtons,
-                     QWidget *parent, AlertCompletion completion);
+                     QWidget *parent, AlertCompletion completion, const QStringList &destructiveButtons = {});
 // Null restores the application's presenter.
 void setPresenter(AlertPresenter *presenter);
 AlertPresenter &presenter();
@@ -89,7 +96,8 @@ private:
 // (action sheet). It never blocks the event loop. It keeps the keyboard until it is answered, so
 // Escape cancels it as a desktop dialog would: whatever takes the focus in its window meanwhile (a
 // screen pushed or arriving, a form's first field) hands it straight back and gets it once the
-// alert is answered; Tab goes round its buttons, and no key reaches what lies under it.
+// alert is answered; Tab goes round its buttons, and no key reaches what lies under it. An action
+// sheet's keyboard starts on its default button (AlertRequest::defaultIndex).
 class AlertOverlay : public QWidget
 {
     Q_OBJECT
@@ -122,6 +130,8 @@ private:
     QWidget *m_box = nullptr;
     // What had the keyboard when the alert came, given it back when the alert goes.
     QPointer<QWidget> m_focusBefore;
+    // Where the keyboard starts in the alert, and comes back to when something else took it.
+    QPointer<QWidget> m_keysStart;
     // Watches the application's focus; let go before QWidget's destructor moves the focus away,
     // when this is no longer an alert.
     QMetaObject::Connection m_focusWatch;

@@ -5,6 +5,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -44,6 +45,11 @@ protected:
             if (focus && static_cast<QObject *>(focus) == watched)
                 return focusArrived(focus, static_cast<QFocusEvent *>(event)->reason());
         }
+        // A list opens its row's context menu from the Menu key itself (TableView): the one the
+        // window system makes of that key as well would open it a second time.
+        if (type == QEvent::ContextMenu && event->spontaneous() &&
+            static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard && insideList(watched))
+            return true;
         const bool key = type == QEvent::KeyPress || type == QEvent::ShortcutOverride;
         const bool pointer = type == QEvent::MouseButtonPress || type == QEvent::TouchBegin;
         if ((key && !keys) || (pointer && keys)) {
@@ -56,6 +62,17 @@ protected:
     }
 
 private:
+    static bool insideList(QObject *watched)
+    {
+        for (QObject *o = watched; o; o = o->parent()) {
+            if (qobject_cast<TableView *>(o))
+                return true;
+            if (o->isWidgetType() && static_cast<QWidget *>(o)->isWindow())
+                break;
+        }
+        return false;
+    }
+
     // A control the keys reached shows: the scroll areas holding it bring it into view. Tab passes
     // over a control the member would not see (one on a page slid aside) to the next one they
     // would, as it does over a hidden one.

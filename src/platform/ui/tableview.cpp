@@ -10,6 +10,7 @@
 #include "platform/ui/plainlabel.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -296,6 +297,10 @@ QWidget *TableViewDelegate::viewForFooter(TableView *, int)
 void TableViewDelegate::willDisplayCell(TableView *, TableViewCell *, const IndexPath &) { }
 void TableViewDelegate::didSelectRow(TableView *, const IndexPath &) { }
 void TableViewDelegate::didScroll(TableView *) { }
+QString TableViewDelegate::textForRow(TableView *, const IndexPath &)
+{
+    return {};
+}
 
 // ---- TableView ----
 
@@ -378,8 +383,27 @@ void TableView::setTableHeaderView(QWidget *view)
     rebuildLayout();
 }
 
+void TableView::setSearchField(QWidget *field)
+{
+    if (m_searchField)
+        m_searchField->removeEventFilter(this);
+    m_searchField = field;
+    if (field)
+        field->installEventFilter(this);
+}
+
 bool TableView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && watched == m_searchField.data() && isVisible() && isEnabled()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Down && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (const std::optional<IndexPath> first = rowNextTo(IndexPath{0, -1}, 1)) {
+                setFocus(Qt::TabFocusReason);
+                makeCurrent(*first);
+                return true;
+            }
+        }
+    }
     if (event->type() == QEvent::Resize && watched == m_tableHeader.data()) {
         const auto *resize = static_cast<QResizeEvent *>(event);
         if (resize->size().height() != resize->oldSize().height()) {
@@ -1461,6 +1485,11 @@ void TableView::keyPressEvent(QKeyEvent *event)
             return;
         const int step = event->key() == Qt::Key_Down ? 1 : -1;
         const std::optional<IndexPath> next = m_current ? rowNextTo(*m_current, step) : firstRowInView();
+        // Up from the first hit goes back to the search typed.
+        if (!next && step < 0 && m_searchField && m_searchField->isVisible() && m_searchField->isEnabled()) {
+            m_searchField->setFocus(Qt::BacktabFocusReason);
+            return;
+        }
         if (next) {
             if (focus != this)
                 setFocus(Qt::OtherFocusReason);
@@ -1474,6 +1503,16 @@ void TableView::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
+    const bool menuKey = (event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+        (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+    if (fromRows && menuKey) {
+        if (!event->isAutoRepeat() && !ClickGuard::isHeld(this))
+            openContextMenu();
+        return;
+    }
+    if (fromRows && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier && !FocusRing::isActivationKey(event) &&
+        !event->text().isEmpty() && event->text().at(0).isPrint() && findByTyping(event->text()))
+        return;
     if (focus == this && m_current && FocusRing::isActivationKey(event)) {
         // The row acts as a tap on it would, once for a key held or pressed twice.
         if (m_keyActivation.accept(event) && !ClickGuard::isHeld(this) && m_allowsSelection) {
@@ -1494,6 +1533,65 @@ void TableView::keyPressEvent(QKeyEvent *event)
 }
 
 // ---- the keyboard's current row ----
+
+void TableView::openContextMenu()
+{
+    // Where a right click would be: on the row's action that has the focus, else on the row.
+    QPoint at;
+    QWidget *focus = QApplication::focusWidget();
+    if (TableViewCell *cell = cellHoldingFocus(); cell && focus != cell) {
+        at = focus->mapTo(viewport(), focus->rect().center());
+    } else if (m_current) {
+        revealRow(*m_current);
+        const QRectF row = rectForRow(*m_current).translated(0, -contentOffset());
+        if (row.isNull())
+            return;
+        at = QPoint(viewport()->width() / 2, int(row.center().y()));
+    } else {
+        return;
+    }
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at), Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport(), &menu);
+}
+
+bool TableView::findByTyping(const QString &typed)
+{
+    if (!m_delegate || m_sections.empty())
+        return false;
+    const bool goesOn = m_typedClock.isValid() && m_typedClock.elapsed() < QApplication::keyboardInputInterval();
+    m_typedClock.start();
+    m_typed = goesOn ? m_typed + typed : typed;
+    // One letter again and again steps through the rows starting with it.
+    const bool oneLetter =
+        std::all_of(m_typed.cbegin(), m_typed.cend(),
+                    [first = m_typed.at(0).toCaseFolded()](QChar c) { return c.toCaseFolded() == first; });
+    const QString word = oneLetter ? m_typed.left(1) : m_typed;
+    QList<IndexPath> rows;
+    for (int section = 0; section < int(m_sections.size()); ++section) {
+        for (int row = 0; row < numberOfRows(section); ++row)
+            rows.append({section, row});
+    }
+    if (rows.isEmpty())
+        return false;
+    // From the current row itself while a word grows; from the one after it for a new letter.
+    qsizetype start = m_current ? rows.indexOf(*m_current) : -1;
+    if (start < 0 || !(goesOn && !oneLetter))
+        start += 1;
+    bool anyText = false;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const IndexPath path = rows.at((start + i) % rows.size());
+        const QString text = m_delegate->textForRow(this, path);
+        anyText = anyText || !text.isNull();
+        if (!text.startsWith(word, Qt::CaseInsensitive))
+            continue;
+        if (QApplication::focusWidget() != this)
+            setFocus(Qt::OtherFocusReason);
+        makeCurrent(path);
+        return true;
+    }
+    // A list with text for its rows takes the key, found or not.
+    return anyText;
+}
 
 bool TableView::showsCurrentRow() const
 {

@@ -108,6 +108,9 @@ public:
     virtual void willDisplayCell(TableView *table, TableViewCell *cell, const IndexPath &path);
     virtual void didSelectRow(TableView *table, const IndexPath &path);
     virtual void didScroll(TableView *table);
+    // The text a member types to find the row (a chooser's name, a menu's entry); a null text (the
+    // default) for every row: typing finds nothing in the list.
+    virtual QString textForRow(TableView *table, const IndexPath &path);
 };
 
 // A scrolling list of sections and rows. Heights come from the delegate for every row (from data,
@@ -128,7 +131,11 @@ public:
 // as a tap. Tab goes from the row through its actions (the buttons and links of its cell that take
 // Tab) in reading order, then on to the next row; Shift+Tab goes back the same way. While the focus
 // is on the row or one of its actions, a ring shows the row. A cell that goes for reuse while one
-// of its actions has the focus hands it back to its row's next cell.
+// of its actions has the focus hands it back to its row's next cell. The Menu key and Shift+F10
+// open the row's context menu, as a right click on it does: a context-menu event from the keyboard
+// at the row (or its action with the focus) reaches the viewport. Typing finds a row by the start
+// of its text (TableViewDelegate::textForRow), the keys typed within the desktop's input interval
+// making one word, one letter again going on to the next row that starts with it.
 class TableView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -238,6 +245,10 @@ public:
     void setCurrentRow(const IndexPath &path);
     // Whether the ring around the current row shows.
     bool showsCurrentRow() const;
+    // `field` searches for the rows this list shows (its hits): Down in the field moves the keys
+    // to the first row shown, ringed, where Return chooses it; Up from the first row goes back to
+    // the field.
+    void setSearchField(QWidget *field);
 
     // How many cells the data source has built since the table was made (reused ones not counted).
     int createdCellCount() const { return m_createdCells; }
@@ -328,6 +339,10 @@ private:
     std::optional<IndexPath> rowNextTo(const IndexPath &path, int step);
     std::optional<IndexPath> firstRowInView();
     void makeCurrent(const IndexPath &path);
+    // The Menu key or Shift+F10 from the rows: the current row's context menu.
+    void openContextMenu();
+    // A key typed in the rows moves to the row it finds; false when the list finds nothing by typing.
+    bool findByTyping(const QString &typed);
     void revealRow(const IndexPath &path);
     void placeRowRing();
     bool tabWithinList(bool next);
@@ -402,6 +417,10 @@ private:
     // reuse, to give the focus to in the row's next cell; -1 when none.
     int m_restoreAction = -1;
     FocusRing::KeyActivation m_keyActivation;
+    QPointer<QWidget> m_searchField;
+    // What the member typed to find a row, and when they last typed.
+    QString m_typed;
+    QElapsedTimer m_typedClock;
 };
 
 // The widgets of `root` that Tab reaches, in reading order: shown, enabled, taking Tab, within

@@ -1,15 +1,19 @@
 #include "platform/ui/webwarmup.h"
 
 #include "platform/networkactivity.h"
+#include "platform/ui/focusring.h"
 #include "platform/ui/loadablelibrary.h"
 #include "platform/ui/uilogging.h"
 #include "platform/ui/weblibrary.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 namespace {
 
@@ -32,7 +36,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint) {
+        // A field's blinking cursor paints twice a second for as long as it has the keys: that is a
+        // window at rest, not one the member is using.
+        if (event->type() == QEvent::Paint &&
+            !(m_painted && isCursorBlink(watched, static_cast<QPaintEvent *>(event)))) {
             m_painted = true;
             restart();
         }
@@ -40,6 +47,27 @@ protected:
     }
 
 private:
+    // A paint of nothing but the place of the text cursor of the field that has the keys: the field,
+    // and what shows through it there (the screen behind a field without a background).
+    static bool isCursorBlink(QObject *watched, const QPaintEvent *paint)
+    {
+        QWidget *field = QApplication::focusWidget();
+        if (!field || !watched->isWidgetType() || !FocusRing::isTypingField(field))
+            return false;
+        auto *painted = static_cast<QWidget *>(watched);
+        if (painted->window() != field->window())
+            return false;
+        const QRect cursor = field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        if (!cursor.isValid())
+            return false;
+        // Both in the window's coordinates, with the margin the field repaints around its cursor.
+        const QRect around = QRect(field->mapTo(field->window(), cursor.topLeft()), cursor.size())
+                                 .adjusted(-CursorMargin, -CursorMargin, CursorMargin, CursorMargin);
+        const QRect repainted(painted->mapTo(painted->window(), paint->rect().topLeft()), paint->rect().size());
+        return around.contains(repainted);
+    }
+    static constexpr int CursorMargin = 6;
+
     void restart()
     {
         if (m_painted && !NetworkActivity::shared().isBusy())
@@ -78,20 +106,29 @@ private:
 };
 
 bool armed = false;
+bool screenShown = false;
 QPointer<RestWatch> watch;
+
+void watchForRest()
+{
+    if (!armed || !screenShown || watch || warm)
+        return;
+    watch = new RestWatch;
+}
 
 }
 
 void WebWarmUp::arm()
 {
     armed = true;
+    // Whichever comes first: a first screen already shown starts the watch now.
+    watchForRest();
 }
 
 void WebWarmUp::firstScreenShown()
 {
-    if (!armed || watch || warm)
-        return;
-    watch = new RestWatch;
+    screenShown = true;
+    watchForRest();
 }
 
 bool WebWarmUp::isWarm()
