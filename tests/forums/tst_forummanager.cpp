@@ -237,11 +237,12 @@ private slots:
         QCOMPARE(recorder.calls(), QStringList{"forums:4"});
         const ForumObject &community = recorder.forums.at(0);
         QCOMPARE(community.fSubForumArray->size(), 2);
-        QCOMPARE(community.fSubForumArray->at(1).fTotalThread, 0);
-        QVERIFY(community.fSubForumArray->at(0).fTotalThread > 0);
+        // Each forum's count as the site gives it: Meet-ups & Events holds two threads.
+        QCOMPARE(community.fSubForumArray->at(1).fTotalThread, 2);
+        QVERIFY(community.fSubForumArray->at(0).fTotalThread > 2);
         QVERIFY(!recorder.forums.at(1).fSubForumArray.has_value()); // null
         QVERIFY(recorder.forums.at(2).fSubForumArray && recorder.forums.at(2).fSubForumArray->isEmpty()); // []
-        QCOMPARE(recorder.forums.at(2).fTotalThread, 0);
+        QCOMPARE(recorder.forums.at(2).fTotalThread, 2);
 
         // A forum whose sub-forums the site refuses with a "notice": an empty list.
         Recorder notice;

@@ -24,8 +24,10 @@
 
 #include <QFontInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <functional>
@@ -87,6 +89,33 @@ private slots:
     // header. Rows are 106 high with threads, 80 without.
     void forumSections()
     {
+        // Every demo forum has threads: Meet-ups & Events is answered here as one without any yet.
+        m_site->setShaper([](const fixture::Request &request, fixture::Response &response) {
+            if (fixture::FixtureSite::keyFor(request) != QLatin1StringView("accountapi.getForums"))
+                return;
+            QJsonObject body = QJsonDocument::fromJson(response.body).object();
+            QJsonArray forums = body.value(QLatin1StringView("output")).toArray();
+            for (qsizetype i = 0; i < forums.size(); ++i) {
+                QJsonObject forum = forums.at(i).toObject();
+                QJsonArray subs = forum.value(QLatin1StringView("sub_forum")).toArray();
+                for (qsizetype j = 0; j < subs.size(); ++j) {
+                    QJsonObject sub = subs.at(j).toObject();
+                    if (sub.value(QLatin1StringView("forum_id")).toString().toInt() != EmptySubForum)
+                        continue;
+                    for (const char *key : {"total_thread", "total_post", "thread_id"})
+                        sub.insert(QLatin1StringView(key), 0);
+                    for (const char *key : {"thread_title", "phrase"})
+                        sub.insert(QLatin1StringView(key), QString());
+                    subs[j] = sub;
+                }
+                if (!subs.isEmpty())
+                    forum.insert(QStringLiteral("sub_forum"), subs);
+                forums[i] = forum;
+            }
+            body.insert(QStringLiteral("output"), forums);
+            response.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        });
+        const auto unshaped = qScopeGuard([this] { m_site->setShaper({}); });
         auto *home = new ForumViewController;
         Stack stack(home);
         QTRY_COMPARE(home->rows().size(), 5);

@@ -775,7 +775,7 @@ void TestDemoMembers::theDemoReadsAsMembersWroteIt_data()
     QTest::addColumn<QString>("point");
     for (const char *point : {"a typed name is kept in the site's form", "a quiz keeps its answers",
                               "the report form names what is reported", "the songs read in order of age",
-                              "songs alike in the search differ"})
+                              "songs alike in the search differ", "every forum a newcomer sees has threads"})
         QTest::addRow("%s", point) << QString::fromLatin1(point);
 }
 
@@ -835,6 +835,21 @@ void TestDemoMembers::theDemoReadsAsMembersWroteIt()
             QVERIFY2(days > before, qPrintable(ages.join(QStringLiteral(", "))));
             before = days;
         }
+    } else if (point.startsWith(QLatin1StringView("every forum"))) {
+        QStringList empty;
+        int forums = 0;
+        for (const QJsonValue &forum : client.list(ann, {{"method", "accountapi.getForums"}})) {
+            QJsonArray shown = forum[QLatin1StringView("sub_forum")].toArray();
+            if (shown.isEmpty())
+                shown.append(forum);
+            for (const QJsonValue &row : std::as_const(shown)) {
+                ++forums;
+                if (row[QLatin1StringView("total_thread")].toInt() < 1)
+                    empty << textOf(row, "name");
+            }
+        }
+        QCOMPARE(forums, 5);
+        QVERIFY2(empty.isEmpty(), qPrintable(empty.join(QStringLiteral(", "))));
     } else {
         const QJsonObject found = client.object(
             ann, {{"method", "accountapi.getSearchResult"}, {"q", "lantern"}, {"type", "all"}, {"page", "1"}});

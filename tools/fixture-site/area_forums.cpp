@@ -216,6 +216,15 @@ QString openingPost(const QString &title, bool hello)
          "My friends see me as offline in chat even though I am signed in. "
          "Any idea why?"},
         {"Thanks for the warm welcome!", "Thank you all for the kind words last week. I already feel at home here."},
+        {"Harbour clean-up on the first Sunday",
+         "Gloves and bags are at the kiosk from nine. Last time we filled forty bags, let us beat that!"},
+        {"Who is going to the summer fair?", "The fair is on the last weekend of June. Shall we meet at the gate?"},
+        {"What are you reading this month?", "I am halfway through a thick sea novel. What is on your night stand?"},
+        {"Favourite rainy-day films", "Rain all weekend again. Give me your best films for a sofa afternoon."},
+        {"Albums can now be shared with a few friends at once",
+         "Open an album, choose Share and pick the friends: they get the whole album in one go."},
+        {"Please keep photos of people with their say-so",
+         "A friendly reminder: ask before you post a photo in which someone can be recognised."},
     };
     if (const auto opener = openers.constFind(title); opener != openers.cend())
         return QString::fromUtf8(*opener);
@@ -339,6 +348,24 @@ void fillDemo(ForumState &state)
     for (int i = 0; int(state.newest.size()) < NewPostCount; ++i) {
         const auto &[title, starter, forum] = others[i % std::size(others)];
         addThread(state, 540 + i, forum, QString::fromUtf8(title), starter, 1 + i % 4, (3 + i * 7) * Hour + 11 * i);
+    }
+    // Every forum a newcomer sees first has threads of its own, older than the new posts.
+    const struct
+    {
+        const char *title;
+        int starter;
+        int forum;
+    } settled[] = {
+        {"Harbour clean-up on the first Sunday", 4, EmptySubForum},
+        {"Who is going to the summer fair?", 9, EmptySubForum},
+        {"What are you reading this month?", 8, EmptyForum},
+        {"Favourite rainy-day films", 12, EmptyForum},
+        {"Albums can now be shared with a few friends at once", 2, NoticeForum},
+        {"Please keep photos of people with their say-so", 2, NoticeForum},
+    };
+    for (int i = 0; i < int(std::size(settled)); ++i) {
+        const auto &[title, starter, forum] = settled[i];
+        addThread(state, 580 + i, forum, QString::fromUtf8(title), starter, 1, (30 + i * 4) * Day + 3 * Hour);
     }
     // The newest first, as the site lists them.
     std::stable_sort(state.newest.begin(), state.newest.end(), [&state](int a, int b) {

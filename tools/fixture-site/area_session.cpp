@@ -11,7 +11,9 @@
 //   "refuseProfilePicture"  true: the site turns every new profile picture down.
 //
 // A member made by the sign-up page (see signUp()) signs in with the e-mail and password given
-// there, and the member answer knows them.
+// there, and the member answer knows them. Every request is the member's whose login token it
+// carries (the site's member reader; no token or an unknown one: the demo account), and each area
+// answers that member from their point of view.
 //
 // Members stand with the demo account as demoRelation() says (friend, stranger, asked, with or
 // without a cover), friends by the one friendship table the friend lists read too; member RefusingMemberId turns friend

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -924,7 +925,9 @@ void FixtureSite::finishRequest(Connection *connection)
 
 Response FixtureSite::route(const Request &request)
 {
+    // Who asks holds while the answer is made; outside an answer (an arrange helper) nobody does.
     m_asking = request.member;
+    const auto answered = qScopeGuard([this] { m_asking = 0; });
     const QString key = keyFor(request);
     auto scripted = m_scripted.find(key);
     if (scripted != m_scripted.end() && !scripted->empty()) {
