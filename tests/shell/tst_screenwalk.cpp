@@ -23,6 +23,7 @@
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "platform/ui/tableview.h"
+#include "platform/ui/webview.h"
 #include "shell/loginviewcontroller.h"
 #include "shell/routeopener.h"
 #include "shell/sidepanelshell.h"
@@ -388,6 +389,8 @@ private:
     bool open(const Entry &entry, int height, Opened &opened)
     {
         const QSize size(ViewController::DefaultSize.width(), height);
+        if (entry.arrange)
+            entry.arrange();
         if (entry.kind == Kind::Start) {
             opened.root.reset(entry.make());
             opened.root->resize(size);
@@ -426,11 +429,20 @@ private:
         return answersArrive();
     }
 
-    // Its answers in and every row in view painted.
+    // Its answers in, its pages loaded and every row in view painted.
     bool shownWhole(QWidget *frame)
     {
         if (!answersArrive())
             return false;
+        const auto loading = [frame] {
+            const QList<WebView *> pages = frame->findChildren<WebView *>();
+            return std::any_of(pages.cbegin(), pages.cend(), [](const WebView *page) { return page->isLoading(); });
+        };
+        if (!QTest::qWaitFor([&] { return !loading(); }, testsupport::EventTimeoutMs)) {
+            qWarning("a page is still loading");
+            return false;
+        }
+        apptesting::settle();
         apptesting::settle();
         if (QTest::qWaitFor([frame] { return looktesting::unpaintedRows(frame).isEmpty(); },
                             testsupport::EventTimeoutMs))
