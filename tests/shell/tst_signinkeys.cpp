@@ -80,7 +80,7 @@ struct SignedOutClient
             }
         }
         LoginViewController *login = nullptr;
-        QTest::qWaitFor(
+        const bool shown = QTest::qWaitFor(
             [&] {
                 NavigationController *root = delegate.rootNavigationController();
                 root->finishTransition();
@@ -88,7 +88,7 @@ struct SignedOutClient
                 return login && login->appearance() == ViewController::Appearance::Appeared;
             },
             testsupport::EventTimeoutMs);
-        return login && login->appearance() == ViewController::Appearance::Appeared ? login : nullptr;
+        return shown ? login : nullptr;
     }
 
     // The menu's Logout row, chosen.
