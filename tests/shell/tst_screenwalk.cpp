@@ -321,7 +321,6 @@ private slots:
     void everyScreenTakesTheWindowsHeight()
     {
         QFETCH(int, entry);
-        Layout before;
         Layout grown;
         {
             Opened opened;
@@ -329,17 +328,18 @@ private slots:
             QWidget *window = opened.window();
             QCOMPARE(window->height(), ShortHeight);
             QVERIFY(shownWhole(window));
-            before = measure(window);
+            const Layout before = measure(window);
 
             window->resize(window->width(), TallHeight);
             QTRY_COMPARE(window->height(), TallHeight);
             QVERIFY(opened.shown);
             QVERIFY(shownWhole(window));
             grown = measure(window);
+            // Told while the parts are there: they are known by their widgets.
+            const QStringList faults = tallerFaults(before, grown);
             QVERIFY(close(opened));
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
         }
-        const QStringList faults = tallerFaults(before, grown);
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
 
         Opened tall;
         QVERIFY(open(m_catalogue.at(entry), TallHeight, tall));
