@@ -33,6 +33,7 @@
 #include "platform/ui/tableview.h"
 #include "shell/choicelist.h"
 #include "shell/chooseoptionvc.h"
+#include "shell/forumbaseviewcontroller.h"
 #include "shell/loginviewcontroller.h"
 #include "shell/newleftviewcontroller.h"
 #include "shell/sidepanelshell.h"
@@ -566,14 +567,20 @@ inline QList<Entry> overlays(const QString &site)
         },
         clickForAlert);
 
-    // The menu, over every module's screen.
-    for (const QString &module : Routes::nativeModules()) {
+    // The menu, over every module's screen and the screens of the menu with a bar of their own
+    // (the inbox), from their menu button.
+    QList<QPair<QString, Route>> menuScreens{{QStringLiteral("inbox"), Routes::inbox()}};
+    for (const QString &module : Routes::nativeModules())
+        menuScreens.append({module, Routes::module(module, site + QStringLiteral("module/")).center});
+    for (const auto &[name, route] : menuScreens) {
         add(
-            QStringLiteral("menu over ") + module, Kind::Menu,
-            Routes::module(module, site + QStringLiteral("module/")).center,
+            QStringLiteral("menu over ") + name, Kind::Menu, route,
             [](ViewController *screen) -> QWidget * {
-                TopBarViewController *bar = topBarOf(screen);
-                return bar ? static_cast<QWidget *>(bar->sidebarButton()) : screen;
+                if (TopBarViewController *bar = topBarOf(screen))
+                    return bar->sidebarButton();
+                if (auto *barred = screenOf<ForumBaseViewController>(screen))
+                    return barred->backButton();
+                return screen;
             },
             [](QWidget *, ViewController *screen) { return slideMenuIn(screen); });
     }
