@@ -8,6 +8,7 @@
 // walk a screen added to these lists without an edit of their own.
 #include "core/entitystore.h"
 #include "core/routes.h"
+#include "core/sessionstate.h"
 #include "fixture-site/area_blogs.h"
 #include "fixture-site/area_events.h"
 #include "fixture-site/area_feed.h"
@@ -32,6 +33,7 @@
 #include "platform/ui/tableview.h"
 #include "shell/choicelist.h"
 #include "shell/chooseoptionvc.h"
+#include "shell/forumbaseviewcontroller.h"
 #include "shell/loginviewcontroller.h"
 #include "shell/newleftviewcontroller.h"
 #include "shell/sidepanelshell.h"
@@ -268,6 +270,10 @@ struct Entry
     // the chooser, the menu's screen, the start's first screen); null when nothing opened.
     std::function<QWidget *(ViewController *screen)> open;
 
+    // Puts the member's session as the place needs it before its screen opens (the chat on, for
+    // what only the chat offers); none when any session does.
+    std::function<void()> arrange;
+
     // Laid over, or slid in beside, the screen that opened it.
     bool isOverlay() const { return kind != Kind::Screen && kind != Kind::Start; }
 };
@@ -365,50 +371,52 @@ inline NavigationController *stackOf(ViewController *first)
 inline QList<Entry> startScreens()
 {
     QList<Entry> entries;
+    const auto add = [&entries](const QString &name, std::function<ViewController *()> make,
+                                std::function<QWidget *(ViewController *)> open) {
+        Entry entry;
+        entry.name = name;
+        entry.kind = Kind::Start;
+        entry.make = std::move(make);
+        entry.open = std::move(open);
+        entries.append(entry);
+    };
     const auto top = [](ViewController *root) -> QWidget * {
         auto *stack = qobject_cast<NavigationController *>(root);
         return stack ? stack->topViewController() : nullptr;
     };
-    entries.append(
-        {QStringLiteral("splash"), Kind::Start, {}, [] { return stackOf(new SplashViewController); }, {}, top});
+    add(
+        QStringLiteral("splash"), [] { return stackOf(new SplashViewController); }, top);
     // A newcomer's first sign-in: no address kept.
-    entries.append({QStringLiteral("sign-in, cold start"),
-                    Kind::Start,
-                    {},
-                    [] {
-                        Settings::standard().removeObject(QStringLiteral("accountName"));
-                        return stackOf(new LoginViewController);
-                    },
-                    {},
-                    top});
+    add(
+        QStringLiteral("sign-in, cold start"),
+        [] {
+            Settings::standard().removeObject(QStringLiteral("accountName"));
+            return stackOf(new LoginViewController);
+        },
+        top);
     // After Logout: the address the member signed in with is kept, and the shell goes off the
     // sign-in screen put under it, as the menu's Logout does.
-    entries.append({QStringLiteral("sign-in after Logout"),
-                    Kind::Start,
-                    {},
-                    [] {
-                        Settings::standard().setString(QStringLiteral("accountName"), fixture::demoAccount().email);
-                        const SidePanelShell shell = SidePanelShell::build();
-                        NavigationController *root = stackOf(shell.container);
-                        root->setViewControllers({new LoginViewController, shell.container}, false);
-                        root->popViewController(false);
-                        return root;
-                    },
-                    {},
-                    top});
-    entries.append({QStringLiteral("menu of the shell"),
-                    Kind::Start,
-                    {},
-                    [] { return SidePanelShell::build().container; },
-                    {},
-                    [](ViewController *root) -> QWidget * {
-                        auto *container = qobject_cast<SidePanelController *>(root);
-                        if (!container)
-                            return nullptr;
-                        container->showLeftPanel(false);
-                        container->finishTransition();
-                        return container->leftPanel();
-                    }});
+    add(
+        QStringLiteral("sign-in after Logout"),
+        [] {
+            Settings::standard().setString(QStringLiteral("accountName"), fixture::demoAccount().email);
+            const SidePanelShell shell = SidePanelShell::build();
+            NavigationController *root = stackOf(shell.container);
+            root->setViewControllers({new LoginViewController, shell.container}, false);
+            root->popViewController(false);
+            return root;
+        },
+        top);
+    add(
+        QStringLiteral("menu of the shell"), [] { return SidePanelShell::build().container; },
+        [](ViewController *root) -> QWidget * {
+            auto *container = qobject_cast<SidePanelController *>(root);
+            if (!container)
+                return nullptr;
+            container->showLeftPanel(false);
+            container->finishTransition();
+            return container->leftPanel();
+        });
     return entries;
 }
 
@@ -421,10 +429,16 @@ inline QList<Entry> overlays(const QString &site)
     const auto add = [&entries](const QString &name, Kind kind, const Route &route,
                                 std::function<QWidget *(ViewController *)> control,
                                 std::function<QWidget *(QWidget *, ViewController *)> open) {
-        entries.append({name, kind, route, {}, control, [control, open](ViewController *screen) -> QWidget * {
-                            QWidget *pressed = control(screen);
-                            return pressed ? open(pressed, screen) : nullptr;
-                        }});
+        Entry entry;
+        entry.name = name;
+        entry.kind = kind;
+        entry.route = route;
+        entry.control = control;
+        entry.open = [control, open](ViewController *screen) -> QWidget * {
+            QWidget *pressed = control(screen);
+            return pressed ? open(pressed, screen) : nullptr;
+        };
+        entries.append(entry);
     };
 
     // Sheets.
@@ -489,6 +503,8 @@ inline QList<Entry> overlays(const QString &site)
             inbox->tableViewLongPress(cell->mapTo(table->viewport(), cell->rect().center()));
             return askingOver(screen);
         });
+    // The rows offer their menu in chat mode only.
+    entries.last().arrange = [] { SessionState::shared().isMailModuleExisted = false; };
 
     // Choosers.
     add(
@@ -551,14 +567,20 @@ inline QList<Entry> overlays(const QString &site)
         },
         clickForAlert);
 
-    // The menu, over every module's screen.
-    for (const QString &module : Routes::nativeModules()) {
+    // The menu, over every module's screen and the screens of the menu with a bar of their own
+    // (the inbox), from their menu button.
+    QList<QPair<QString, Route>> menuScreens{{QStringLiteral("inbox"), Routes::inbox()}};
+    for (const QString &module : Routes::nativeModules())
+        menuScreens.append({module, Routes::module(module, site + QStringLiteral("module/")).center});
+    for (const auto &[name, route] : menuScreens) {
         add(
-            QStringLiteral("menu over ") + module, Kind::Menu,
-            Routes::module(module, site + QStringLiteral("module/")).center,
+            QStringLiteral("menu over ") + name, Kind::Menu, route,
             [](ViewController *screen) -> QWidget * {
-                TopBarViewController *bar = topBarOf(screen);
-                return bar ? static_cast<QWidget *>(bar->sidebarButton()) : screen;
+                if (TopBarViewController *bar = topBarOf(screen))
+                    return bar->sidebarButton();
+                if (auto *barred = screenOf<ForumBaseViewController>(screen))
+                    return barred->backButton();
+                return screen;
             },
             [](QWidget *, ViewController *screen) { return slideMenuIn(screen); });
     }
@@ -570,8 +592,12 @@ inline QList<Entry> overlays(const QString &site)
 inline QList<Entry> everyScreen(const QString &site)
 {
     QList<Entry> entries;
-    for (const auto &[name, route] : everyRoute(site))
-        entries.append({name, Kind::Screen, route, {}, {}, {}});
+    for (const auto &[name, route] : everyRoute(site)) {
+        Entry entry;
+        entry.name = name;
+        entry.route = route;
+        entries.append(entry);
+    }
     entries += startScreens();
     entries += overlays(site);
     return entries;

@@ -23,6 +23,7 @@
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "platform/ui/tableview.h"
+#include "platform/ui/webview.h"
 #include "shell/loginviewcontroller.h"
 #include "shell/routeopener.h"
 #include "shell/sidepanelshell.h"
@@ -320,7 +321,6 @@ private slots:
     void everyScreenTakesTheWindowsHeight()
     {
         QFETCH(int, entry);
-        Layout before;
         Layout grown;
         {
             Opened opened;
@@ -328,17 +328,18 @@ private slots:
             QWidget *window = opened.window();
             QCOMPARE(window->height(), ShortHeight);
             QVERIFY(shownWhole(window));
-            before = measure(window);
+            const Layout before = measure(window);
 
             window->resize(window->width(), TallHeight);
             QTRY_COMPARE(window->height(), TallHeight);
             QVERIFY(opened.shown);
             QVERIFY(shownWhole(window));
             grown = measure(window);
+            // Told while the parts are there: they are known by their widgets.
+            const QStringList faults = tallerFaults(before, grown);
             QVERIFY(close(opened));
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
         }
-        const QStringList faults = tallerFaults(before, grown);
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
 
         Opened tall;
         QVERIFY(open(m_catalogue.at(entry), TallHeight, tall));
@@ -388,6 +389,8 @@ private:
     bool open(const Entry &entry, int height, Opened &opened)
     {
         const QSize size(ViewController::DefaultSize.width(), height);
+        if (entry.arrange)
+            entry.arrange();
         if (entry.kind == Kind::Start) {
             opened.root.reset(entry.make());
             opened.root->resize(size);
@@ -426,11 +429,20 @@ private:
         return answersArrive();
     }
 
-    // Its answers in and every row in view painted.
+    // Its answers in, its pages loaded and every row in view painted.
     bool shownWhole(QWidget *frame)
     {
         if (!answersArrive())
             return false;
+        const auto loading = [frame] {
+            const QList<WebView *> pages = frame->findChildren<WebView *>();
+            return std::any_of(pages.cbegin(), pages.cend(), [](const WebView *page) { return page->isLoading(); });
+        };
+        if (!QTest::qWaitFor([&] { return !loading(); }, testsupport::EventTimeoutMs)) {
+            qWarning("a page is still loading");
+            return false;
+        }
+        apptesting::settle();
         apptesting::settle();
         if (QTest::qWaitFor([frame] { return looktesting::unpaintedRows(frame).isEmpty(); },
                             testsupport::EventTimeoutMs))

@@ -80,7 +80,7 @@ struct SignedOutClient
             }
         }
         LoginViewController *login = nullptr;
-        QTest::qWaitFor(
+        const bool shown = QTest::qWaitFor(
             [&] {
                 NavigationController *root = delegate.rootNavigationController();
                 root->finishTransition();
@@ -88,7 +88,7 @@ struct SignedOutClient
                 return login && login->appearance() == ViewController::Appearance::Appeared;
             },
             testsupport::EventTimeoutMs);
-        return login && login->appearance() == ViewController::Appearance::Appeared ? login : nullptr;
+        return shown ? login : nullptr;
     }
 
     // The menu's Logout row, chosen.
@@ -195,7 +195,8 @@ private slots:
         const bool kept = start != Start::ColdWithoutAddress;
         QCOMPARE(login->usernameField()->text(), kept ? fixture::demoAccount().email : QString());
         QLineEdit *expected = kept ? login->passwordField() : login->usernameField();
-        QTRY_VERIFY2(focus() == expected, qPrintable(QStringLiteral("the keys are on %1").arg(nameOf(focus()))));
+        QVERIFY2(QTest::qWaitFor([expected] { return focus() == expected; }, testsupport::EventTimeoutMs),
+                 qPrintable(QStringLiteral("the keys are on %1").arg(nameOf(focus()))));
         QVERIFY(testsupport::quietSite(*m_site));
         m_site->clearRequests();
 
@@ -231,7 +232,8 @@ private slots:
         const QList<QWidget *> order = readingOrder(login);
         for (qsizetype i = 0; i + 1 < order.size(); ++i)
             QVERIFY(order.at(i)->mapTo(login, QPoint()).y() < order.at(i + 1)->mapTo(login, QPoint()).y());
-        QTRY_VERIFY(order.contains(focus()));
+        QVERIFY2(QTest::qWaitFor([&order] { return order.contains(focus()); }, testsupport::EventTimeoutMs),
+                 qPrintable(QStringLiteral("the keys are on %1").arg(nameOf(focus()))));
         const qsizetype first = order.indexOf(focus());
         QStringList expected;
         QStringList reached;
