@@ -86,7 +86,8 @@ inline constexpr Bound Table[] = {
     {Held::StoreBatch, "store entities waiting for a write", 500, 4 * MiB, AtCeiling::WriteNow},
     // While the store file cannot be written.
     {Held::StoreKept, "store entities kept for a failed write", 20000, 64 * MiB, AtCeiling::TrimOldest},
-    // Forms whose send failed after the member left them, held by the member's session (Drafts),
+    // Forms whose send failed after the member left them, held by the member's session (Drafts'
+    // SessionForms, a child of MemberSession::context(), never a screen, a stack or a panel),
     // weighed by the text they hold and their pictures as kept (the files' names, the pixels of a
     // photo taken); the notice of the one that fills the set (by count or bytes) says the next
     // failure drops the oldest, and one past the bytes alone keeps its text without its pictures.

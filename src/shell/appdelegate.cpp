@@ -109,7 +109,7 @@ protected:
     {
         // A draft anywhere in the client, and the forms the session keeps unsent, are asked about
         // first; the window closes once the member threw them away.
-        if (Drafts::heldIn(this) || Drafts::unsentForms() > 0) {
+        if (Drafts::heldIn(this) || Drafts::unsentForms(this) > 0) {
             event->ignore();
             QPointer<ApplicationWindow> self(this);
             Drafts::confirmEnding(this, [self] {

@@ -48,6 +48,15 @@ namespace {
 
 const QString Typed = QStringLiteral("Kept through it all");
 
+// The ways the centre or the top screen changes, each walked whole in a row of its own.
+enum class Ways { MenuEntries, SidePanels, ReplacingRoutes, Pushes, ClosingTheWindow, SigningOut };
+const QList<QPair<Ways, const char *>> EveryWay{{Ways::MenuEntries, "every menu entry"},
+                                                {Ways::SidePanels, "the side panels"},
+                                                {Ways::ReplacingRoutes, "every route replacing a panel"},
+                                                {Ways::Pushes, "every push"},
+                                                {Ways::ClosingTheWindow, "closing the window"},
+                                                {Ways::SigningOut, "signing out"}};
+
 // One push of each kind the push router tells apart (a member's notification, a friend request,
 // a mail thread, an item's comments).
 const char *const Pushes[] = {
@@ -111,6 +120,8 @@ std::optional<qsizetype> picturesOf(ViewController *form)
 
 }
 
+Q_DECLARE_METATYPE(Ways)
+
 class TestKeptBySession : public QObject
 {
     Q_OBJECT
@@ -135,7 +146,9 @@ private slots:
     void everyChangeKeepsTheForm_data()
     {
         QTest::addColumn<Route>("route");
-        // One row for each kind of form: the first route of the catalogue that opens it.
+        QTest::addColumn<Ways>("ways");
+        // One row for each kind of form (the first route of the catalogue that opens it) and each
+        // way the centre or the top screen changes.
         QSet<QByteArray> kinds;
         for (const SendingRoute &sending : sendingRoutes(m_site->url())) {
             const std::unique_ptr<QObject> made(ScreenFactory::shared().make(sending.route.request()));
@@ -143,13 +156,16 @@ private slots:
             if (kind.isEmpty() || kinds.contains(kind))
                 continue;
             kinds.insert(kind);
-            QTest::addRow("%s (%s)", kind.constData(), qPrintable(sending.name)) << sending.route;
+            for (const auto &[ways, waysName] : EveryWay)
+                QTest::addRow("%s (%s), %s", kind.constData(), qPrintable(sending.name), waysName)
+                    << sending.route << ways;
         }
     }
 
     void everyChangeKeepsTheForm()
     {
         QFETCH(Route, route);
+        QFETCH(Ways, ways);
         SignedInClient client;
         RecordingAlertPresenter alerts;
         screentesting::PickerDouble picker;
@@ -272,7 +288,8 @@ private slots:
             }
         }
         QVERIFY(signOut);
-        for (const IndexPath &entry : std::as_const(entries)) {
+        container->showCenterPanel(false);
+        for (const IndexPath &entry : ways == Ways::MenuEntries ? entries : QList<IndexPath>()) {
             container->showLeftPanel(false);
             menu->didSelectRow(table, entry);
             stillKept(QStringLiteral("menu entry %1.%2").arg(entry.section).arg(entry.row));
@@ -280,17 +297,21 @@ private slots:
                 return;
         }
         // The side panels slid open and shut.
-        container->showRightPanel(false);
-        stillKept(QStringLiteral("the right panel"));
-        container->showLeftPanel(false);
-        stillKept(QStringLiteral("the left panel"));
-        container->showCenterPanel(false);
-        stillKept(QStringLiteral("the centre"));
-        if (QTest::currentTestFailed())
-            return;
+        if (ways == Ways::SidePanels) {
+            container->showRightPanel(false);
+            stillKept(QStringLiteral("the right panel"));
+            container->showLeftPanel(false);
+            stillKept(QStringLiteral("the left panel"));
+            container->showCenterPanel(false);
+            stillKept(QStringLiteral("the centre"));
+            if (QTest::currentTestFailed())
+                return;
+        }
 
         // Every route of the catalogue that replaces the centre or a side panel.
         for (const auto &[name, replacing] : catalogueroutes::everyRoute(m_site->url())) {
+            if (ways != Ways::ReplacingRoutes)
+                break;
             if (replacing.presentation != Route::Presentation::Center &&
                 replacing.presentation != Route::Presentation::Right)
                 continue;
@@ -302,31 +323,37 @@ private slots:
 
         // Closing the window and signing out ask first, naming the unsent form; Keep keeps it.
         alerts.clear();
-        window->close();
-        settle();
-        QCOMPARE(alerts.count(), 1);
-        QCOMPARE(alerts.last().title, Drafts::DiscardTitle);
-        QVERIFY2(alerts.last().message.contains(QStringLiteral("1 unsent form")), qPrintable(alerts.last().message));
-        alerts.tapButton(Drafts::KeepButton);
-        QVERIFY(window->isVisible());
-        stillKept(QStringLiteral("closing the window, kept"));
-        container = shellOf(delegate.rootNavigationController());
-        menu = menuOf(container);
-        QVERIFY(menu);
-        menu->didSelectRow(menu->sideBarTableView(), *signOut);
-        settle();
-        QCOMPARE(alerts.count(), 2);
-        QCOMPARE(alerts.last().title, Drafts::DiscardTitle);
-        QVERIFY(alerts.last().message.contains(QStringLiteral("1 unsent form")));
-        alerts.tapButton(Drafts::KeepButton);
-        QCOMPARE(m_site->requestsFor(QStringLiteral("accountapi.logOut")).size(), 0);
-        stillKept(QStringLiteral("sign-out, kept"));
+        if (ways == Ways::ClosingTheWindow) {
+            window->close();
+            settle();
+            QCOMPARE(alerts.count(), 1);
+            QCOMPARE(alerts.last().title, Drafts::DiscardTitle);
+            QVERIFY2(alerts.last().message.contains(QStringLiteral("1 unsent form")),
+                     qPrintable(alerts.last().message));
+            alerts.tapButton(Drafts::KeepButton);
+            QVERIFY(window->isVisible());
+            stillKept(QStringLiteral("closing the window, kept"));
+        }
+        if (ways == Ways::SigningOut) {
+            const qsizetype signOuts = m_site->requestsFor(QStringLiteral("accountapi.logOut")).size();
+            menu->didSelectRow(table, *signOut);
+            settle();
+            QCOMPARE(alerts.count(), 1);
+            QCOMPARE(alerts.last().title, Drafts::DiscardTitle);
+            QVERIFY2(alerts.last().message.contains(QStringLiteral("1 unsent form")),
+                     qPrintable(alerts.last().message));
+            alerts.tapButton(Drafts::KeepButton);
+            QCOMPARE(m_site->requestsFor(QStringLiteral("accountapi.logOut")).size(), signOuts);
+            stillKept(QStringLiteral("sign-out, kept"));
+        }
         if (QTest::currentTestFailed())
             return;
 
         // Every kind of push, each building a new shell. One that opens the same form (a mail
         // thread's conversation) brings what was typed back into it: the form is the member's again.
         for (const char *push : Pushes) {
+            if (ways != Ways::Pushes)
+                break;
             client.service.deliver(QJsonDocument::fromJson(push).object().toVariantMap(),
                                    PushService::AppState::Inactive);
             settle();

@@ -319,8 +319,12 @@ static bool ask(QWidget *scope, QWidget *over, const QString &message, std::func
         if (index != 1 || !guardedScope)
             return;
         discardIn(guardedScope);
-        if (ending)
+        if (ending) {
             forgetLeft();
+            // And what its screens showed to send again.
+            for (ViewController *screen : guardedScope->findChildren<ViewController *>())
+                screen->setProperty(FailedHereProperty, QVariant());
+        }
         if (leave)
             leave();
     });
@@ -348,12 +352,19 @@ bool confirmLeaving(QWidget *scope, std::function<void()> leave)
     return ask(scope, holder, DiscardMessage, std::move(leave), false);
 }
 
-int unsentForms()
+int unsentForms(const QWidget *window)
 {
     const QList<QPointer<ViewController>> &left = keptScreens();
-    return int(std::count_if(left.cbegin(), left.cend(), [](const QPointer<ViewController> &screen) {
+    int unsent = int(std::count_if(left.cbegin(), left.cend(), [](const QPointer<ViewController> &screen) {
         return screen && screen->property(LeftProperty).toBool();
     }));
+    if (window) {
+        const QList<ViewController *> shown = window->findChildren<ViewController *>();
+        unsent += int(std::count_if(shown.cbegin(), shown.cend(), [](const ViewController *screen) {
+            return !screen->property(LeftProperty).toBool() && !screen->property(FailedHereProperty).isNull();
+        }));
+    }
+    return unsent;
 }
 
 QString endingMessage(bool openDraft, int unsent)
@@ -367,7 +378,7 @@ QString endingMessage(bool openDraft, int unsent)
 
 bool confirmEnding(QWidget *window, std::function<void()> leave)
 {
-    const int unsent = unsentForms();
+    const int unsent = unsentForms(window);
     if (unsent == 0)
         return confirmLeaving(window, std::move(leave));
     ViewController *holder = holderIn(window);

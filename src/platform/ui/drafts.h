@@ -124,9 +124,10 @@ void takeBack(ViewController *screen);
 bool keepLeft(ViewController *screen, QWidget *holder, std::function<void()> showAgain = {});
 // The member signed out: the screens kept out of sight go, with what was typed in them.
 void forgetLeft();
-// How many forms the member left unsent that the session keeps: being sent, or kept after a
-// failed send.
-int unsentForms();
+// How many forms the member left unsent that the session keeps (being sent, or kept after a
+// failed send) and, in `window`, how many screens show sends refused while the member was on them
+// (failedWhileShown), still to send again.
+int unsentForms(const QWidget *window = nullptr);
 
 // Signing out or quitting ends the session and the window: what `window` holds of drafts and the
 // forms the session keeps unsent are asked about at once, by the same question ("Discard your

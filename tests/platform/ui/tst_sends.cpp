@@ -530,6 +530,33 @@ private slots:
         QTRY_VERIFY(Notice::allOver(&navigation).isEmpty());
     }
 
+    // A send refused while the member was on its screen, shown there to send again, is unsent too:
+    // ending asks about it.
+    void aSendRefusedWhileShownIsAskedAboutOnEnding()
+    {
+        RecordingAlertPresenter alerts;
+        Window window;
+        Form form(&window.navigation, QStringLiteral("thread 15"));
+        Drafts::sendStarted(form.screen, Typed);
+        QVERIFY(Drafts::sendEnded(form.screen, false));
+        Drafts::failedWhileShown(form.screen, Typed, QStringLiteral("Please try again."));
+        QCOMPARE(Drafts::unsentForms(&window.navigation), 1);
+        int ended = 0;
+        QVERIFY(!Drafts::confirmEnding(&window.navigation, [&ended] { ++ended; }));
+        QCOMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.last().message, Drafts::endingMessage(false, 1));
+        alerts.tapButton(Drafts::KeepButton);
+        QCOMPARE(ended, 0);
+        QVERIFY(form.screen);
+        // Thrown away: the way off goes on, and asked again it asks nothing.
+        QVERIFY(!Drafts::confirmEnding(&window.navigation, [&ended] { ++ended; }));
+        alerts.tapButton(Drafts::DiscardButton);
+        QCOMPARE(ended, 1);
+        QVERIFY(Drafts::confirmEnding(&window.navigation, [&ended] { ++ended; }));
+        QCOMPARE(ended, 2);
+        QCOMPARE(alerts.count(), 2);
+    }
+
     // Kept forms are bounded: the failure that fills the set says the next one drops the oldest,
     // and the next one drops it and says so.
     void keptFormsAreBounded()
