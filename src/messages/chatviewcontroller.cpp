@@ -872,7 +872,7 @@ bool ChatViewController::deliver(const std::shared_ptr<Message> &message)
     // they left.
     const auto outcome = [guard = QPointer<ChatViewController>(this), row = std::weak_ptr<Message>(message),
                           text = message->mText.value_or(QString())](bool written) {
-        if (guard && Drafts::sendEnded(guard, written, written ? QString() : Api::FailureNotice) && !written)
+        if (guard && Drafts::sendEnded(guard, written) && !written)
             Drafts::failedWhileShown(guard, text, Api::FailureNotice);
         const std::shared_ptr<Message> shown = row.lock();
         if (guard && shown)
@@ -909,7 +909,7 @@ bool ChatViewController::deliver(const std::shared_ptr<Message> &message)
     const bool handed = sticker
         ? socket.sendStickerToFriend(*m_currentFriend, *sticker, outcome)
         : socket.sendMessageToFriend(*m_currentFriend, message->mText.value_or(QString()), outcome);
-    if (!handed && Drafts::sendEnded(this, false, Api::FailureNotice))
+    if (!handed && Drafts::sendEnded(this, false))
         Drafts::failedWhileShown(this, message->mText.value_or(QString()), Api::FailureNotice);
     return handed;
 }
