@@ -221,6 +221,39 @@ void Api::noteLargeAnswer(const QString &method, qsizetype bytes, bool aside)
                               << "bytes parsed" << (aside ? "aside" : "on the main thread");
 }
 
+namespace {
+
+// The failure a delegate hears now (Api::FailureHeard); answers are heard on the main thread.
+const Api::Error *failureHeard = nullptr;
+
+}
+
+QString Api::siteWords(const Error &error)
+{
+    return error.refused ? siteWords(error.description) : QString();
+}
+
+QString Api::siteWords(const QString &refusal)
+{
+    return refusal == RefusedText ? QString() : refusal;
+}
+
+QString Api::siteWordsOfFailureHeard()
+{
+    return failureHeard ? siteWords(*failureHeard) : QString();
+}
+
+Api::FailureHeard::FailureHeard(const Error &error)
+    : m_previous(failureHeard)
+{
+    failureHeard = &error;
+}
+
+Api::FailureHeard::~FailureHeard()
+{
+    failureHeard = m_previous;
+}
+
 QString Api::noItemText()
 {
     return QStringLiteral("This item is not available.");

@@ -418,6 +418,29 @@ template<class Delegate, class Result> using Delivered = std::function<void(Dele
 template<class Delegate> using Failed = std::function<void(Delegate &, const Error &)>;
 template<class Delegate> using Reported = std::function<void(Delegate &, double)>;
 
+// The site's own words of a failure, for telling the member why (FailureWords::why): the words of
+// its refusal when it refused with some; empty for a refusal without words (RefusedText) and for
+// every failure on the way, whose description is the HTTP layer's.
+QString siteWords(const Error &error);
+// The same for the text of a refusal (the description of an error known to be refused).
+QString siteWords(const QString &refusal);
+// While a captured delegate hears a failure through `send` (its Failed runs), the site's words of
+// that failure (siteWords); empty at any other time. For a delegate method handed a text of its
+// protocol's own, as QObject::sender() names the sender while a slot runs.
+QString siteWordsOfFailureHeard();
+// Marks the failure a delegate is hearing, for siteWordsOfFailureHeard().
+class FailureHeard
+{
+public:
+    explicit FailureHeard(const Error &error);
+    ~FailureHeard();
+    FailureHeard(const FailureHeard &) = delete;
+    FailureHeard &operator=(const FailureHeard &) = delete;
+
+private:
+    const Error *m_previous;
+};
+
 // Sends `operation` on behalf of a manager (`manager` is the request's context: the answer is
 // parsed while the manager exists, whoever asked) and hands the result to the captured delegate
 // while it exists.
@@ -439,8 +462,10 @@ QNetworkReply *send(const Operation<Result> &operation, QObject *manager, const 
                 delivered(*receiver, result);
         },
         [delegate, failed = std::move(failed)](const Error &error) {
-            if (Delegate *receiver = delegate->get())
+            if (Delegate *receiver = delegate->get()) {
+                const FailureHeard heard(error);
                 failed(*receiver, error);
+            }
         },
         std::move(onProgress));
     // A list whose parser only makes entities is not downloaded for nobody: once its delegate is

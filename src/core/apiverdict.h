@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/failurewords.h"
+
 #include <QJsonValue>
 #include <QLatin1StringView>
 #include <QList>
@@ -24,8 +26,9 @@ enum class Verdict {
     OwnReading, // the operation's parser reads a refusal itself (sign-in: no token means refused)
 };
 
-// What a member is told when an operation failed and its screen has no alert of its own.
-inline const QString FailureNotice = QStringLiteral("Please try again.");
+// What a member is told when an operation failed and its screen has no alert of its own: the
+// shared failure text (platform/failurewords.h).
+inline const QString &FailureNotice = FailureWords::Shared;
 // The failure of an item's read whose answer holds no item.
 inline const QString NoItemText = QStringLiteral("The site sent no item.");
 // The failure of a list's read whose answer holds no list.

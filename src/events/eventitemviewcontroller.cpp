@@ -450,9 +450,9 @@ void EventItemViewController::chooseRsvp(int answer)
         },
         [self, pressed, what](const Api::Error &error) {
             if (self)
-                self->rsvpFailed(error.description, pressed, what);
+                self->rsvpFailed(error, pressed, what);
             else
-                pressed.failed(what);
+                pressed.failed(what, Api::siteWords(error));
         });
 }
 
@@ -470,12 +470,12 @@ void EventItemViewController::updateRSVPResults(const std::optional<QString> &no
         Alert::show(QString(), *notice, this);
 }
 
-void EventItemViewController::rsvpFailed(const QString &error, const ActionOutcome &pressed, const QString &what)
+void EventItemViewController::rsvpFailed(const Api::Error &error, const ActionOutcome &pressed, const QString &what)
 {
-    qCInfo(lcEvents).noquote() << "RSVP to event" << m_eventID << "failed:" << error;
+    qCInfo(lcEvents).noquote() << "RSVP to event" << m_eventID << "failed:" << error.description;
     m_pendingRsvp.reset();
     m_header->buttonUpdateRSVP()->setEnabled(true);
-    if (QWidget *shown = pressed.failed(what))
+    if (QWidget *shown = pressed.failed(what, Api::siteWords(error)))
         Alert::show(QString(), RetryText, shown);
 }
 

@@ -130,7 +130,7 @@ private:
     void chooseRsvp(int answer);
     // The answer `what` was not taken: told on the screen while the member is on it, else over
     // the window they are in.
-    void rsvpFailed(const QString &error, const ActionOutcome &pressed, const QString &what);
+    void rsvpFailed(const Api::Error &error, const ActionOutcome &pressed, const QString &what);
     void open(const Route &route);
     void openPhotoViewer(const QStringList &images, int index, const std::shared_ptr<Feed> &feed);
     QWidget *descriptionHeader();

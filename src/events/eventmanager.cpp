@@ -185,7 +185,10 @@ void EventManager::creatNewEvent(const NewEvent &event)
                 return;
             }
             qCInfo(lcEvents).noquote() << "The site refused a new event:" << *refusal;
-            target.createEventError(refusal->isEmpty() ? RefusedText : *refusal);
+            const QString words = refusal->isEmpty() ? RefusedText : *refusal;
+            // Heard as the failure it is, with the site's words.
+            const Api::FailureHeard heard(Api::Error{words, words, true});
+            target.createEventError(words);
         },
         Api::description(&EventManagerDelegate::createEventError));
 }

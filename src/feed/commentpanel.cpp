@@ -54,7 +54,7 @@ CommentPanel::CommentPanel(ViewController *screen, TableView *table, CommentThre
     });
     connect(m_thread, &CommentThread::commentSent, this, &CommentPanel::commentSent);
     connect(m_thread, &CommentThread::sendFailedBy, this,
-            [this](CommentThread::SendFailure failure, const QString &) { sendFailed(failure); });
+            [this](CommentThread::SendFailure failure, const QString &error) { sendFailed(failure, error); });
 
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.addObserver(this, Keyboard::WillShowNotification, [this](const NamedNotification &note) {
@@ -173,11 +173,10 @@ void CommentPanel::sendButtonPressed()
     m_thread->send(text);
 }
 
-void CommentPanel::sendFailed(CommentThread::SendFailure failure)
+void CommentPanel::sendFailed(CommentThread::SendFailure failure, const QString &error)
 {
-    const QString why = failure == CommentThread::SendFailure::Refused || !m_networkFailureAlert
-        ? FailureText
-        : m_networkFailureAlert->message;
+    // Told after the member left with the site's words of a refusal, never the HTTP layer's.
+    const QString why = failure == CommentThread::SendFailure::Refused ? Api::siteWords(error) : QString();
     if (!Drafts::sendEnded(m_screen, false, why))
         return;
     if (failure == CommentThread::SendFailure::Refused)

@@ -88,7 +88,7 @@ signals:
 private:
     void moveBar(int y, const NamedNotification &note, const QString &animationName);
     void commentSent(const std::shared_ptr<Comment> &comment);
-    void sendFailed(CommentThread::SendFailure failure);
+    void sendFailed(CommentThread::SendFailure failure, const QString &error);
 
     QPointer<ViewController> m_screen;
     TableView *m_table;

@@ -351,11 +351,11 @@ void CommentViewController::sendButtonPressed()
             else
                 PostOutcome::announce();
         },
-        [self, request](const Api::Error &) {
+        [self, request](const Api::Error &error) {
             if (!self)
                 return;
             self->setSending(false);
-            if (Drafts::sendEnded(self, false, ServerDownText))
+            if (Drafts::sendEnded(self, false, Api::siteWords(error)))
                 self->commentFailed(request);
         });
 }

@@ -8,6 +8,7 @@
 #include "platform/notificationcenter.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/viewcontroller.h"
 #include "shell/textlabel.h"
 
 #include <QFontMetricsF>
@@ -553,8 +554,17 @@ void CustomFeedCell::sendLike()
         return;
     const std::shared_ptr<Feed> feed = std::move(m_likeFeed);
     m_likeFeed.reset();
-    // Told over the window: the row may be reused or gone by the answer.
-    LikeController::shared().send(feed, m_likeSendsLike, m_likesBeforePress, m_likedBeforePress, {window()});
+    // Taken on the row's screen, not the row, which may be reused or gone by the answer: told there
+    // while the member is on it, else kept over the window they went on to. A row outside any
+    // screen tells over its window.
+    QWidget *over = window();
+    for (QWidget *holder = parentWidget(); holder; holder = holder->parentWidget()) {
+        if (qobject_cast<ViewController *>(holder)) {
+            over = holder;
+            break;
+        }
+    }
+    LikeController::shared().send(feed, m_likeSendsLike, m_likesBeforePress, m_likedBeforePress, {over});
 }
 
 void CustomFeedCell::likeChanged(qint32 itemId, const QString &type)

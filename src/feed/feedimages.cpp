@@ -29,10 +29,21 @@ constexpr int CacheLimitKiB = int(SessionBounds::of(SessionBounds::Held::RowPict
 // The placeholders and tinted icons rows are drawn with: a few dozen names and sizes.
 constexpr int ArtworkLimitKiB = int(SessionBounds::of(SessionBounds::Held::RowArtwork).bytes / SessionBounds::KiB);
 
-QCache<QString, QImage> &cache()
+QCache<QString, QImage> &rowPictures()
 {
     static QCache<QString, QImage> pictures(CacheLimitKiB);
     return pictures;
+}
+
+QCache<QString, QImage> &cache()
+{
+    // The member's pictures go with their session (sign-out): the next member finds none of them.
+    static QPointer<QObject> session;
+    if (QObject *now = MemberSession::context(); session != now) {
+        session = now;
+        QObject::connect(now, &QObject::destroyed, [] { rowPictures().clear(); });
+    }
+    return rowPictures();
 }
 
 // Kept apart from the fetched pictures, which would otherwise push them out as a list scrolls

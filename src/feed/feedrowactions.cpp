@@ -75,7 +75,7 @@ void FeedRowActions::deleteItem(const std::shared_ptr<Feed> &feed) const
             // The rows are the screen's: gone with it, there is nothing to put back.
             if (rows->screen && start == rows->rowsStart() && !rows->shows(feed))
                 rows->putBack(position, feed);
-            if (QWidget *shown = pressed.failed(what))
+            if (QWidget *shown = pressed.failed(what, Api::siteWords(error)))
                 Alert::show(QString(), FeedManager::DeleteFailedText, shown);
         });
 }

@@ -1,7 +1,9 @@
 #include "feed/likecontroller.h"
 
+#include "core/phrases.h"
 #include "feed/feedmanager.h"
 #include "feed/logging.h"
+#include "platform/html.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/notice.h"
 
@@ -71,9 +73,19 @@ void LikeController::changed(const std::shared_ptr<Feed> &feed)
     emit likeChanged(key.first, key.second);
 }
 
-void LikeController::tellFailure(const Telling &telling, const ActionOutcome &pressed, bool like)
+QString LikeController::itemName(const Feed &feed)
 {
-    QWidget *over = pressed.failed(like ? QStringLiteral("your like") : QStringLiteral("your unlike"));
+    const QString kind = Phrases::itemTypeName(feed.fType.value_or(QString())).toLower();
+    const QString owner = Html::plainText(feed.fUserName.value_or(QString())).trimmed();
+    return owner.isEmpty() ? QStringLiteral("the %1").arg(kind) : QStringLiteral("%1's %2").arg(owner, kind);
+}
+
+void LikeController::tellFailure(const Telling &telling, const ActionOutcome &pressed, bool like,
+                                 const QString &siteWords)
+{
+    const QString item = telling.item.isEmpty() ? QStringLiteral("the item") : telling.item;
+    QWidget *over = pressed.failed(
+        (like ? QStringLiteral("your like of %1") : QStringLiteral("your unlike of %1")).arg(item), siteWords);
     if (!over)
         return;
     if (telling.way == Telling::Way::Alert)
@@ -93,9 +105,13 @@ void LikeController::send(const std::shared_ptr<Feed> &feed, bool like, int like
     // The item's own type: a "photo" with several pictures is laid out as "photos" but liked as "photo".
     const Key key = keyOf(*feed);
     const ActionOutcome pressed(telling.over);
-    const auto refused = [this, feed, like, likesBefore, likedBefore, likesSent, likedSent, telling, pressed] {
+    Telling told = telling;
+    if (told.item.isEmpty())
+        told.item = itemName(*feed);
+    const auto refused = [this, feed, like, likesBefore, likedBefore, likesSent, likedSent, told,
+                          pressed](const QString &siteWords) {
         qCWarning(lcFeed) << (like ? "Fail to update like" : "Fail to update unlike");
-        tellFailure(telling, pressed, like);
+        tellFailure(told, pressed, like, siteWords);
         // A later press on the same item has its own request; this one no longer speaks for it.
         if (feed->fNumberLikes.value_or(0) != likesSent || feed->fIsLiked.value_or(false) != likedSent)
             return;
@@ -111,11 +127,11 @@ void LikeController::send(const std::shared_ptr<Feed> &feed, bool like, int like
             operation, this,
             [refused, finished](const ItemLikeAnswer &answer) {
                 if (!answer.taken)
-                    refused();
+                    refused({});
                 finished();
             },
-            [refused, finished](const Api::Error &) {
-                refused();
+            [refused, finished](const Api::Error &error) {
+                refused(Api::siteWords(error));
                 finished();
             });
     });
@@ -168,15 +184,18 @@ void LikeController::sendItemLike(qint32 itemId, const QString &type, bool like,
     // item waits for it, and the feed's rows follow what the site took.
     const QPointer<QObject> heard(asker);
     const ActionOutcome pressed(telling.over);
-    const auto fail = [this, like, heard, failed, telling, pressed](const QString &error) {
+    Telling told = telling;
+    if (told.item.isEmpty())
+        told.item = QStringLiteral("the %1").arg(Phrases::itemTypeName(type).toLower());
+    const auto fail = [this, like, heard, failed, told, pressed](const Api::Error &error) {
         qCWarning(lcFeed) << (like ? "Fail to update like" : "Fail to update unlike");
-        tellFailure(telling, pressed, like);
+        tellFailure(told, pressed, like, Api::siteWords(error));
         if (heard && failed)
-            failed(error);
+            failed(error.description);
     };
-    const auto taken = [this, key, like, heard, done, telling, pressed](const ItemLikeAnswer &answer) {
+    const auto taken = [this, key, like, heard, done, told, pressed](const ItemLikeAnswer &answer) {
         if (!answer.taken)
-            tellFailure(telling, pressed, like);
+            tellFailure(told, pressed, like);
         if (answer.taken) {
             bool moved = false;
             for (const std::weak_ptr<Feed> &entity : m_items.value(key)) {
@@ -202,7 +221,7 @@ void LikeController::sendItemLike(qint32 itemId, const QString &type, bool like,
                 finished();
             },
             [fail, finished](const Api::Error &error) {
-                fail(error.description);
+                fail(error);
                 finished();
             });
     });

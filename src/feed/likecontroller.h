@@ -29,12 +29,14 @@ class LikeController : public QObject
 public:
     // How a failed or refused like is told while the member is still on `over`: as an alert where
     // the screen has one for it, else as the shared notice. Once they left it, a kept notice over
-    // the window they pressed in says so instead (ActionOutcome).
+    // the window they pressed in says so instead (ActionOutcome), naming `item` ("Ann's photo";
+    // when empty, the item's kind, or the feed item's owner and kind).
     struct Telling
     {
         enum class Way { Notice, Alert };
         QPointer<QWidget> over;
         Way way = Way::Notice;
+        QString item;
     };
     static inline const QString FailureText = Api::FailureNotice;
 
@@ -66,9 +68,11 @@ public:
     // Whether a request for the item is on its way or waiting for one.
     bool isSending(qint32 itemId, const QString &type) const;
     // Tells the member a like (or unlike, `like` false) was not taken, `pressed` taken as they
-    // pressed. Every request sent here is told so by itself; a like of another shape (a page's)
-    // that fails is told through it as well.
-    void tellFailure(const Telling &telling, const ActionOutcome &pressed, bool like);
+    // pressed, the site saying `siteWords` (Api::siteWords). Every request sent here is told so by
+    // itself; a like of another shape (a page's) that fails is told through it as well.
+    void tellFailure(const Telling &telling, const ActionOutcome &pressed, bool like, const QString &siteWords = {});
+    // How a kept notice names a feed item: its owner's and its kind ("Ann's photo").
+    static QString itemName(const Feed &feed);
 
 signals:
     // The like state of the item (id and type) changed; its entities hold the new state.

@@ -249,20 +249,21 @@ void ShareViewController::doneButtonPressed()
                 if (error.refused)
                     shareFeedToYourWallSuccessfully(false, error.description);
                 else
-                    shareFailed();
+                    shareFailed({});
             });
     else
         Api::call<bool>(
             ShareManager::friendsWallShareOperation(2, comment, itemId, type, friends), this,
             [this](bool taken) { shareFeedOnFriendsWallSuccessfully(taken); },
-            [this](const Api::Error &) { shareFailed(); });
+            [this](const Api::Error &error) { shareFailed(Api::siteWords(error)); });
 }
 
-void ShareViewController::shareFailed()
+void ShareViewController::shareFailed(const QString &siteWords)
 {
-    // The comment stays in its field for another try.
+    // The comment stays in its field for another try. Told after the member left with the site's
+    // words when it gave some.
     setSharing(false);
-    if (Drafts::sendEnded(this, false, Api::FailureNotice))
+    if (Drafts::sendEnded(this, false, siteWords))
         Alert::show(QStringLiteral("Error"), Api::FailureNotice, this);
 }
 
@@ -283,7 +284,7 @@ void ShareViewController::shareFeedToYourWallSuccessfully(bool taken, const QStr
         // The site's own words when it gave some; the usual reason when it gave none.
         const bool worded = !siteWords.isEmpty() && siteWords != Api::RefusedText;
         const QString why = worded ? siteWords : AlreadyAddedText;
-        if (Drafts::sendEnded(this, false, why))
+        if (Drafts::sendEnded(this, false, worded ? siteWords : QString()))
             Alert::show(QStringLiteral("Error"), why, this);
         return;
     }

@@ -86,7 +86,7 @@ private:
     // The site took the share, on the member's wall or a friend's: the feed shows it at once.
     void shared();
     // A failed or refused share: the member is told and can try again.
-    void shareFailed();
+    void shareFailed(const QString &siteWords);
 
     std::shared_ptr<Feed> m_currentFeed;
     std::optional<SharedForumPost> m_currentPostObj;

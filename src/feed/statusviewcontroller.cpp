@@ -638,7 +638,9 @@ void StatusViewController::postFailed(const QString &title, const QString &messa
     m_progressBar->hide();
     m_progressBar->setProgress(0);
     m_progressPercentage = 0;
-    if (Drafts::sendEnded(this, false, message))
+    // Told after the member left with the site's words of the failure the delegate is hearing,
+    // never the HTTP layer's description the delegate method is handed.
+    if (Drafts::sendEnded(this, false, Api::siteWordsOfFailureHeard()))
         Alert::show(title, message, this);
 }
 

@@ -58,7 +58,7 @@ void NewThreadViewController::send()
 void NewThreadViewController::addNewThreadSuccessfullyWithPostObj(const std::optional<PostObject> &post)
 {
     if (!post) {
-        if (sendEnded(false, TooSoonText))
+        if (sendEnded(false, {}))
             tell(SorryTitle, TooSoonText);
         return;
     }
@@ -90,6 +90,6 @@ void NewThreadViewController::addNewThreadSuccessfullyWithPostObj(const std::opt
 void NewThreadViewController::addNewThreadError(const QString &error)
 {
     qCInfo(lcForums).noquote() << "new thread in forum" << m_forumID << "failed:" << error;
-    if (sendEnded(false, RetryText))
+    if (sendEnded(false, Api::siteWordsOfFailureHeard()))
         tell(ErrorTitle, RetryText);
 }

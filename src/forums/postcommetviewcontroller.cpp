@@ -32,7 +32,7 @@ void PostCommetViewController::postCommentSuccessfullyWithPostObj(const std::opt
 {
     if (!post) {
         qCInfo(lcForums) << "Posting a new thread a little too soon. ";
-        if (sendEnded(false, TooSoonText))
+        if (sendEnded(false, {}))
             tell(SorryTitle, TooSoonText);
         return;
     }
@@ -50,6 +50,6 @@ void PostCommetViewController::postCommentSuccessfullyWithPostObj(const std::opt
 void PostCommetViewController::postCommentError(const QString &error)
 {
     qCInfo(lcForums).noquote() << "reply to thread" << m_threadID << "failed:" << error;
-    if (sendEnded(false, RetryText))
+    if (sendEnded(false, Api::siteWordsOfFailureHeard()))
         tell(ErrorTitle, RetryText);
 }

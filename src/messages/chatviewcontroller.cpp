@@ -871,9 +871,9 @@ bool ChatViewController::deliver(const std::shared_ptr<Message> &message)
     // they leave before sending it again, it is kept and offered back like one that failed after
     // they left.
     const auto outcome = [guard = QPointer<ChatViewController>(this), row = std::weak_ptr<Message>(message),
-                          text = message->mText.value_or(QString())](bool written) {
-        if (guard && Drafts::sendEnded(guard, written, written ? QString() : Api::FailureNotice) && !written)
-            Drafts::failedWhileShown(guard, text, Api::FailureNotice);
+                          text = message->mText.value_or(QString())](bool written, const QString &siteWords) {
+        if (guard && Drafts::sendEnded(guard, written, siteWords) && !written)
+            Drafts::failedWhileShown(guard, text, siteWords);
         const std::shared_ptr<Message> shown = row.lock();
         if (guard && shown)
             guard->markDelivery(shown.get(), written ? Conversation::Delivery::Sent : Conversation::Delivery::NotSent);
@@ -890,11 +890,11 @@ bool ChatViewController::deliver(const std::shared_ptr<Message> &message)
             MessageManager::sendMailOperation(m_friendId, message->mText.value_or(QString())), this,
             [outcome](const Api::Done &) {
                 qCDebug(lcMessages) << "mail sent";
-                outcome(true);
+                outcome(true, {});
             },
             [outcome](const Api::Error &error) {
                 qCInfo(lcMessages).noquote() << "mail not sent:" << error.description;
-                outcome(false);
+                outcome(false, Api::siteWords(error));
             });
         return true;
     }
@@ -906,11 +906,13 @@ bool ChatViewController::deliver(const std::shared_ptr<Message> &message)
     socket.setSocketClientDelegate(this);
     Drafts::sendStarted(this, message->mText.value_or(QString()));
     const std::optional<qint32> sticker = m_sentStickers.find(message);
+    // The chat connection says only whether the message went: no words of the site's.
+    const auto delivered = [outcome](bool written) { outcome(written, {}); };
     const bool handed = sticker
-        ? socket.sendStickerToFriend(*m_currentFriend, *sticker, outcome)
-        : socket.sendMessageToFriend(*m_currentFriend, message->mText.value_or(QString()), outcome);
-    if (!handed && Drafts::sendEnded(this, false, Api::FailureNotice))
-        Drafts::failedWhileShown(this, message->mText.value_or(QString()), Api::FailureNotice);
+        ? socket.sendStickerToFriend(*m_currentFriend, *sticker, delivered)
+        : socket.sendMessageToFriend(*m_currentFriend, message->mText.value_or(QString()), delivered);
+    if (!handed && Drafts::sendEnded(this, false))
+        Drafts::failedWhileShown(this, message->mText.value_or(QString()), {});
     return handed;
 }
 

@@ -257,18 +257,19 @@ void FriendRequestsViewController::sendAnswer(const Api::Operation<Api::Done> &a
     // Heard after the member closed the list too: a failure is then told over the window they are in.
     const QPointer<FriendRequestsViewController> self(this);
     const ActionOutcome pressed(this);
-    Api::call<Api::Done>(answer, MemberSession::context(), {}, [self, pressed, request, deniedAt](const Api::Error &) {
-        const bool confirm = deniedAt < 0;
-        if (self)
-            confirm ? self->confirmFailed(request) : self->denyFailed(request, deniedAt);
-        const QString name = Html::plainText(request->fName.value_or(QString()));
-        const QString what = confirm ? tr("confirming %1's friend request") : tr("denying %1's friend request");
-        if (QWidget *shown = pressed.failed(what.arg(name))) {
-            const QString why = confirm ? tr("%1's request could not be confirmed. Please try again.")
-                                        : tr("%1's request could not be denied. Please try again.");
-            Alert::show(QString(), why.arg(name), shown);
-        }
-    });
+    Api::call<Api::Done>(
+        answer, MemberSession::context(), {}, [self, pressed, request, deniedAt](const Api::Error &error) {
+            const bool confirm = deniedAt < 0;
+            if (self)
+                confirm ? self->confirmFailed(request) : self->denyFailed(request, deniedAt);
+            const QString name = Html::plainText(request->fName.value_or(QString()));
+            const QString what = confirm ? tr("confirming %1's friend request") : tr("denying %1's friend request");
+            if (QWidget *shown = pressed.failed(what.arg(name), Api::siteWords(error))) {
+                const QString why = confirm ? tr("%1's request could not be confirmed. Please try again.")
+                                            : tr("%1's request could not be denied. Please try again.");
+                Alert::show(QString(), why.arg(name), shown);
+            }
+        });
 }
 
 void FriendRequestsViewController::confirmFailed(const std::shared_ptr<FriendRequest> &request)

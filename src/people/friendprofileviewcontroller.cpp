@@ -183,9 +183,9 @@ void FriendProfileViewController::friendRequestButtonPressed()
             qCWarning(lcPeople).noquote() << "Friend request not sent:" << error.description;
             member->uIsFriendRequested = false;
             if (self)
-                self->friendRequestRefused(member, error.description, pressed);
+                self->friendRequestRefused(member, error, pressed);
             else
-                pressed.failed(friendRequestText(*member));
+                pressed.failed(friendRequestText(*member), Api::siteWords(error));
         });
 }
 
@@ -196,13 +196,13 @@ QString FriendProfileViewController::friendRequestText(const User &member)
                           : QStringLiteral("your friend request to %1").arg(name);
 }
 
-void FriendProfileViewController::friendRequestRefused(const std::shared_ptr<User> &member, const QString &why,
+void FriendProfileViewController::friendRequestRefused(const std::shared_ptr<User> &member, const Api::Error &error,
                                                        const ActionOutcome &pressed)
 {
     if (member == m_currentUser)
         showFriendButton();
-    if (QWidget *shown = pressed.failed(friendRequestText(*member)))
-        Alert::show(QString(), why, shown);
+    if (QWidget *shown = pressed.failed(friendRequestText(*member), Api::siteWords(error)))
+        Alert::show(QString(), error.description, shown);
     emit friendRequestFinished(false);
 }
 

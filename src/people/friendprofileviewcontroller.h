@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/apioperation.h"
 #include "core/entities.h"
 #include "people/profileheadercell.h"
 #include "people/profilewall.h"
@@ -68,7 +69,8 @@ private:
     void layoutContent();
     void loadMember();
     void memberArrived(const std::shared_ptr<User> &user);
-    void friendRequestRefused(const std::shared_ptr<User> &member, const QString &why, const ActionOutcome &pressed);
+    void friendRequestRefused(const std::shared_ptr<User> &member, const Api::Error &error,
+                              const ActionOutcome &pressed);
     // What a failed friend request to `member` is called once the member left the screen.
     static QString friendRequestText(const User &member);
     void showFriendButton();

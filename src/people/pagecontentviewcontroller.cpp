@@ -218,17 +218,20 @@ void PageContentViewController::pageLikeButtonPressed()
     // has its own operation; its failure is told as every like's is, after the member left too.
     const QPointer<PageContentViewController> self(this);
     const ActionOutcome pressed(this);
+    const QString title = Html::plainText(page->pTitle.value_or(QString())).trimmed();
+    const QString pageName = title.isEmpty() ? QStringLiteral("the page") : title;
     Api::call<PeopleRequests::Outcome>(
         PageManager::likeOperation(page->pID.value_or(0), change.like), MemberSession::context(),
         [self](const PeopleRequests::Outcome &) {
             if (self)
                 emit self->likeFinished(true);
         },
-        [self, pressed, page, change, before, membersBefore](const Api::Error &error) {
+        [self, pressed, page, change, before, membersBefore, pageName](const Api::Error &error) {
             qCWarning(lcPeople).noquote() << "Page like failed:" << error.description;
             if (self)
                 self->likeRefused(page, change.likeId, before, membersBefore);
-            LikeController::shared().tellFailure({self.data()}, pressed, change.like);
+            LikeController::shared().tellFailure({self.data(), LikeController::Telling::Way::Notice, pageName}, pressed,
+                                                 change.like, Api::siteWords(error));
             if (self)
                 emit self->likeFinished(false);
         });

@@ -187,7 +187,8 @@ void ProfilePageViewController::avatarPicked(const QImage &image)
                     qCWarning(lcPeople).noquote() << "Profile picture not uploaded:" << error.description;
                     if (self && self->m_profileImage == image)
                         self->avatarRefused(previous, hadPicked);
-                    if (QWidget *shown = picked.failed(QStringLiteral("your new profile picture")))
+                    if (QWidget *shown =
+                            picked.failed(QStringLiteral("your new profile picture"), Api::siteWords(error)))
                         Alert::show(QString(), AvatarFailureText, shown);
                     if (self)
                         emit self->avatarUploadFinished(false);

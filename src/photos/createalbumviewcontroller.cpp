@@ -202,6 +202,6 @@ void CreateAlbumViewController::addUserAlbumError(const QString &error)
     qCWarning(lcPhotos).noquote() << "New album failed:" << error;
     setSending(false);
     // The form keeps what was entered for another try.
-    if (Drafts::sendEnded(this, false, Api::FailureNotice))
+    if (Drafts::sendEnded(this, false, Api::siteWordsOfFailureHeard()))
         Alert::show(QString(), Api::FailureNotice, this);
 }

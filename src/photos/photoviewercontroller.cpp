@@ -114,8 +114,8 @@ PhotoViewerController::PhotoViewerController(QWidget *parent)
             [this](CommentThread::SendFailure failure, const QString &error) {
                 // No answer: the text stays in the field to be sent again, as the viewer always did.
                 qCInfo(lcPhotos) << "the comment was not sent:" << error;
-                if (Drafts::sendEnded(this, false, CommentPanel::FailureText) &&
-                    failure == CommentThread::SendFailure::Refused)
+                const QString why = failure == CommentThread::SendFailure::Refused ? Api::siteWords(error) : QString();
+                if (Drafts::sendEnded(this, false, why) && failure == CommentThread::SendFailure::Refused)
                     Alert::show(QString(), CommentPanel::FailureText, this);
             });
 }

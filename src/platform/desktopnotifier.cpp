@@ -1,6 +1,7 @@
 #include "platform/desktopnotifier.h"
 
 #include "platform/logging.h"
+#include "platform/membersession.h"
 #include "platform/sessionbounds.h"
 
 #include <QCoreApplication>
@@ -51,6 +52,11 @@ void DesktopNotifier::notify(const QString &summary, const QString &body, const 
         emit notified(false);
         return;
     }
+    // What is shown for this member goes with their session.
+    if (QObject *session = MemberSession::context(); m_session != session) {
+        m_session = session;
+        connect(session, &QObject::destroyed, this, &DesktopNotifier::closeAll);
+    }
     // Kept from now, not from the answer: a service slow to answer does not make the payloads
     // waiting for it pile up.
     const quint64 ticket = ++m_lastTicket;
@@ -69,6 +75,9 @@ void DesktopNotifier::notify(const QString &summary, const QString &body, const 
     auto *asked = new QDBusPendingCallWatcher(m_bus.asyncCall(ask), this);
     connect(asked, &QDBusPendingCallWatcher::finished, this, [this, asked, summary, body, ticket] {
         asked->deleteLater();
+        // Asked for by a session that ended meanwhile: nothing is shown.
+        if (ticket <= m_closedUpTo)
+            return;
         const QDBusPendingReply<QStringList> capabilities = *asked;
         const bool markup = capabilities.isError() || capabilities.value().contains(QStringLiteral("body-markup"));
         show(summary, markup ? body.toHtmlEscaped() : body, ticket);
@@ -122,6 +131,15 @@ void DesktopNotifier::forget(qsizetype index)
 {
     m_waitingBytes -= m_waiting.at(index).bytes;
     m_waiting.erase(m_waiting.begin() + index);
+}
+
+void DesktopNotifier::closeAll()
+{
+    // Those the service has not answered for yet are closed as their ids come (show()).
+    for (const Waiting &waiting : std::exchange(m_waiting, {}))
+        close(waiting.id);
+    m_waitingBytes = 0;
+    m_closedUpTo = m_lastTicket;
 }
 
 void DesktopNotifier::close(uint id)

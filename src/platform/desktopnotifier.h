@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 
@@ -10,7 +11,9 @@
 // Desktop notifications through the freedesktop notification service on the session bus. A click
 // on one (its default action) hands back the payload it was shown with. Where the session has no
 // such service, nothing is shown and nothing is reported. The payloads kept for a click are
-// bounded: past the ceiling the oldest notification is closed and its click forgotten.
+// bounded: past the ceiling the oldest notification is closed and its click forgotten. What is
+// shown is the member's: when their session ends (sign-out), every notification shown or asked for
+// is closed and its payload dropped, so a click on one the desktop still shows opens nothing.
 class DesktopNotifier : public QObject
 {
     Q_OBJECT
@@ -30,6 +33,9 @@ public:
     // bytes: within the row of the table of bounds (SessionBounds::Held::NotificationsWaiting).
     int pendingCount() const { return int(m_waiting.size()); }
     qint64 pendingBytes() const { return m_waitingBytes; }
+    // Closes every notification shown or asked for, and forgets their payloads; done by itself
+    // as the member's session ends.
+    void closeAll();
 
 signals:
     // The member clicked the notification shown with `payload`.
@@ -56,8 +62,13 @@ private:
     void close(uint id);
 
     QDBusConnection m_bus;
+    // The session whose end closes what is shown (MemberSession::context()).
+    QPointer<QObject> m_session;
     // Oldest first.
     std::deque<Waiting> m_waiting;
     qint64 m_waitingBytes = 0;
     quint64 m_lastTicket = 0;
+    // Tickets up to this one were closed by closeAll(): a notification not yet asked of the
+    // service is not shown.
+    quint64 m_closedUpTo = 0;
 };

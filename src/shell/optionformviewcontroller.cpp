@@ -235,7 +235,9 @@ void OptionFormViewController::added(const QString &notice)
 void OptionFormViewController::sendFailed(const QString &title, const QString &message)
 {
     setBusy(false);
-    if (Drafts::sendEnded(this, false, message))
+    // Told after the member left with the site's words of the failure their form's delegate is
+    // hearing, never the HTTP layer's.
+    if (Drafts::sendEnded(this, false, Api::siteWordsOfFailureHeard()))
         Alert::show(title, message, this);
 }
 

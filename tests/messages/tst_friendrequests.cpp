@@ -482,7 +482,7 @@ private slots:
         QTRY_VERIFY2(kept(), "an answer refused after the list closed was told to nobody");
         const QString what =
             confirm ? QStringLiteral("confirming %1's friend request") : QStringLiteral("denying %1's friend request");
-        QCOMPARE(kept()->text(), ActionOutcome::notTakenText(what.arg(name)));
+        QCOMPARE(kept()->text(), ActionOutcome::notTakenText(what.arg(name), QStringLiteral("Not now")));
         QCOMPARE(m_alerts->count(), 0);
         MemberSession::end();
         QTRY_VERIFY(Notice::allOver(&window).isEmpty());

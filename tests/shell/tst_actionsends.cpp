@@ -2,8 +2,11 @@
 // profile picture) is no form to keep, but its failure is never silent. Every screen of the route
 // catalogue that offers one is opened in a whole client, the action taken while the site holds a
 // refusal, and the answer let go: with the member still on the screen, the screen tells it; once
-// they left, a kept notice over the window they are in names what was not taken; a sign-out takes
-// that notice away, and an answer that comes after the sign-out tells the next member nothing.
+// they left, a kept notice over the window they are in names what was not taken (a like names its
+// item) and why, in one wording: the site's own words when it refused with some, else the shared
+// failure text, never what the HTTP layer says of a failure (its description, an address, a status
+// line); a sign-out takes that notice away, and an answer that comes after the sign-out tells the
+// next member nothing. Beside a screen's own action, a like of a row of the wall it lists is one.
 #include "apptesting.h"
 #include "catalogueroutes.h"
 #include "support/testsupport.h"
@@ -14,6 +17,7 @@
 #include "events/eventheaderview.h"
 #include "events/eventitemviewcontroller.h"
 #include "events/eventmanager.h"
+#include "feed/customfeedcell.h"
 #include "feed/feedmanager.h"
 #include "feed/itemviewcontroller.h"
 #include "feed/liketoggle.h"
@@ -24,6 +28,8 @@
 #include "people/profileheader.h"
 #include "people/profileheadercell.h"
 #include "people/profilepageviewcontroller.h"
+#include "people/profilewall.h"
+#include "platform/failurewords.h"
 #include "platform/ui/actionoutcome.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
@@ -37,6 +43,7 @@
 #include <QApplication>
 #include <QJsonObject>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -57,6 +64,9 @@ struct Action
     QStringList methods;
     std::function<bool()> offered;
     std::function<void()> press;
+    QString name;
+    bool like = false;
+    bool fromWall = false;
 };
 
 QStringList methodsOf(std::initializer_list<Api::Request> requests)
@@ -73,8 +83,26 @@ bool offeredButton(const QPointer<Button> &button)
     return button && button->isVisible() && button->isEnabled();
 }
 
-// The one-off action of `screen`, read from what it is; nothing when it offers none.
-std::optional<Action> actionOf(ViewController *screen, RecordingAlertPresenter *alerts)
+QStringList likeMethods()
+{
+    const QString type = QStringLiteral("photo");
+    return methodsOf({FeedManager::itemLikeOperation(0, type, true).request(),
+                      FeedManager::itemLikeOperation(0, type, false).request()});
+}
+
+// The first row of `screen`'s lists that offers its like, if any.
+CustomFeedCell *likeableRowOf(ViewController *screen)
+{
+    for (CustomFeedCell *cell : screen->findChildren<CustomFeedCell *>()) {
+        if (cell->isVisible() && cell->likeButton() && cell->likeButton()->isVisible() &&
+            cell->likeButton()->isEnabled())
+            return cell;
+    }
+    return nullptr;
+}
+
+// The one-off action of `screen` itself, read from what it is; nothing when it offers none.
+std::optional<Action> ownActionOf(ViewController *screen, RecordingAlertPresenter *alerts)
 {
     if (auto *profile = qobject_cast<FriendProfileViewController *>(screen)) {
         QPointer<FriendProfileViewController> guard(profile);
@@ -92,7 +120,7 @@ std::optional<Action> actionOf(ViewController *screen, RecordingAlertPresenter *
         return Action{
             methodsOf({PageManager::likeOperation(0, true).request(), PageManager::likeOperation(0, false).request()}),
             [guard] { return guard && guard->headerCell() && offeredButton(guard->headerCell()->likeButton()); },
-            [guard] { guard->headerCell()->likeButton()->click(); }};
+            [guard] { guard->headerCell()->likeButton()->click(); }, QStringLiteral("like of the page"), true};
     }
     if (auto *event = qobject_cast<EventItemViewController *>(screen)) {
         QPointer<EventItemViewController> guard(event);
@@ -119,17 +147,32 @@ std::optional<Action> actionOf(ViewController *screen, RecordingAlertPresenter *
     if (auto *item = qobject_cast<ItemViewController *>(screen)) {
         QPointer<ItemViewController> guard(item);
         const QString type = QStringLiteral("photo");
-        return Action{methodsOf({FeedManager::itemLikeOperation(0, type, true).request(),
-                                 FeedManager::itemLikeOperation(0, type, false).request()}),
+        return Action{likeMethods(),
                       [guard] { return guard && guard->likeToggle() && guard->likeToggle()->isAvailable(); },
-                      [guard] { QVERIFY(guard->likeToggle()->press()); }};
+                      [guard] { QVERIFY(guard->likeToggle()->press()); }, QStringLiteral("like of the item"), true};
     }
     return std::nullopt;
 }
 
-bool offersAction(QObject *made)
+// Every one-off action `screen` offers: its own, and the like of a row of the wall it lists.
+QList<Action> actionsOf(ViewController *screen, RecordingAlertPresenter *alerts)
 {
-    return actionOf(qobject_cast<ViewController *>(made), nullptr).has_value();
+    QList<Action> actions;
+    if (!screen)
+        return actions;
+    if (std::optional<Action> own = ownActionOf(screen, alerts)) {
+        if (own->name.isEmpty())
+            own->name = QStringLiteral("own action");
+        actions.append(*own);
+    }
+    // Every screen that lists a member's wall heads it (ProfileWallHeader).
+    if (dynamic_cast<ProfileWallHeader *>(screen)) {
+        QPointer<ViewController> guard(screen);
+        actions.append(Action{likeMethods(), [guard] { return guard && likeableRowOf(guard); },
+                              [guard] { likeableRowOf(guard)->likeButton()->click(); },
+                              QStringLiteral("like of a wall row"), true, true});
+    }
+    return actions;
 }
 
 Notice *keptNoticeOver(QWidget *window)
@@ -139,7 +182,17 @@ Notice *keptNoticeOver(QWidget *window)
     return kept == notices.cend() ? nullptr : *kept;
 }
 
-enum class When { Shown, Left, LeftThenSignedOut, SignedOutFirst };
+enum class When { Shown, Left, LeftOnServerFailure, LeftThenSignedOut, SignedOutFirst };
+
+// What a kept "Not taken" notice names: its text between "Not taken: " and the reason told.
+QString namedIn(const QString &text, const QString &why)
+{
+    const QString start = QStringLiteral("Not taken: ");
+    const QString end = QStringLiteral(". ") + why;
+    if (!text.startsWith(start) || !text.endsWith(end))
+        return {};
+    return text.mid(start.size(), text.size() - start.size() - end.size());
+}
 
 }
 
@@ -168,6 +221,7 @@ private slots:
     void refusedAction_data()
     {
         QTest::addColumn<Route>("route");
+        QTest::addColumn<int>("action");
         QTest::addColumn<When>("when");
         // One route per kind of screen, each row starting a whole client: one that pushes it where
         // there is one, so the member can leave it.
@@ -178,22 +232,30 @@ private slots:
         QStringList classes;
         for (const auto &[name, route] : std::as_const(routes)) {
             const std::unique_ptr<QObject> made(ScreenFactory::shared().make(route.request()));
-            if (!made || !offersAction(made.get()))
+            const QList<Action> actions = actionsOf(qobject_cast<ViewController *>(made.get()), nullptr);
+            if (actions.isEmpty())
                 continue;
             const QString kind = QString::fromLatin1(made->metaObject()->className());
             if (classes.contains(kind))
                 continue;
             classes.append(kind);
-            QTest::addRow("%s, on the screen", qPrintable(name)) << route << When::Shown;
-            QTest::addRow("%s, left", qPrintable(name)) << route << When::Left;
-            QTest::addRow("%s, left, then signed out", qPrintable(name)) << route << When::LeftThenSignedOut;
-            QTest::addRow("%s, signed out before the answer", qPrintable(name)) << route << When::SignedOutFirst;
+            for (int i = 0; i < actions.size(); ++i) {
+                const QByteArray row = (name + QStringLiteral(", ") + actions.at(i).name).toUtf8();
+                QTest::addRow("%s, on the screen", row.constData()) << route << i << When::Shown;
+                QTest::addRow("%s, left", row.constData()) << route << i << When::Left;
+                QTest::addRow("%s, left, the server failing", row.constData())
+                    << route << i << When::LeftOnServerFailure;
+                QTest::addRow("%s, left, then signed out", row.constData()) << route << i << When::LeftThenSignedOut;
+                QTest::addRow("%s, signed out before the answer", row.constData())
+                    << route << i << When::SignedOutFirst;
+            }
         }
     }
 
     void refusedAction()
     {
         QFETCH(Route, route);
+        QFETCH(int, action);
         QFETCH(When, when);
         SignedInClient client;
         RecordingAlertPresenter alerts;
@@ -205,41 +267,49 @@ private slots:
         delegate.navigationController()->finishTransition();
         QVERIFY(testsupport::quietSite(*m_site));
         settle();
-        const std::optional<Action> action = actionOf(screen, &alerts);
-        QVERIFY(action);
-        QTRY_VERIFY2(action->offered(), "the screen does not offer its action");
+        const QList<Action> actions = actionsOf(screen, &alerts);
+        QVERIFY(action < actions.size());
+        const Action *const taken = &actions.at(action);
+        // A wall shows what the site holds: its first page is in once the site is quiet.
+        if (taken->fromWall && !taken->offered())
+            QSKIP("the wall lists no row the member may like");
+        QTRY_VERIFY2(taken->offered(), "the screen does not offer its action");
         if (when != When::Shown && !KeyActions::leavingButton(screen))
             QSKIP("the screen is the root of the centre: no key leaves it");
         QWidget *window = delegate.window();
 
         // Refused, held until the row lets it go; nothing of it waits for the next row.
         const auto released = std::make_shared<bool>(false);
-        const auto release = qScopeGuard([this, released, methods = action->methods] {
+        const auto release = qScopeGuard([this, released, methods = taken->methods] {
             *released = true;
             for (const QString &method : methods)
                 m_site->forgetScripts(method);
         });
-        for (const QString &method : action->methods) {
-            fixture::Response refusal =
-                fixture::Response::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("Not now")}});
+        // The site's words, or a failure on the way that the HTTP layer describes with the site's
+        // address and a status line.
+        const QString siteWords = QStringLiteral("Not now");
+        for (const QString &method : taken->methods) {
+            fixture::Response refusal = when == When::LeftOnServerFailure
+                ? fixture::Response::text("Internal Server Error", 500)
+                : fixture::Response::json(QJsonObject{{QStringLiteral("error"), siteWords}});
             refusal.heldUntil = [released] { return *released; };
             m_site->scriptNext(method, refusal);
         }
-        const auto sent = [this, &action] {
+        const auto sent = [this, taken] {
             qsizetype count = 0;
-            for (const QString &method : action->methods)
+            for (const QString &method : taken->methods)
                 count += m_site->requestsFor(method).size();
             return count;
         };
         const qsizetype before = sent();
         alerts.clear();
-        action->press();
+        taken->press();
         if (QTest::currentTestFailed())
             return;
         QTRY_COMPARE(sent(), before + 1);
         m_actedOn.append(QString::fromLatin1(screen->metaObject()->className()));
 
-        if (when == When::Left || when == When::LeftThenSignedOut) {
+        if (when == When::Left || when == When::LeftOnServerFailure || when == When::LeftThenSignedOut) {
             // (A screen that replaced the centre goes with its stack.)
             const QPointer<NavigationController> stack = screen->navigationController();
             for (int i = 0; i < 3 && screen && screen->isVisible(); ++i) {
@@ -264,10 +334,20 @@ private slots:
             break;
         }
         case When::Left:
+        case When::LeftOnServerFailure:
         case When::LeftThenSignedOut: {
             QTRY_VERIFY2(keptNoticeOver(window), "a refusal after the member left was told to nobody");
-            QVERIFY2(keptNoticeOver(window)->text().startsWith(QStringLiteral("Not taken: ")),
-                     qPrintable(keptNoticeOver(window)->text()));
+            const QString text = keptNoticeOver(window)->text();
+            // What was not taken, and why: the site's words, or the shared text for a failure on
+            // the way, of which the member reads nothing of the HTTP layer's.
+            const QString why = when == When::LeftOnServerFailure ? FailureWords::Shared : siteWords + u'.';
+            const QString named = namedIn(text, why);
+            QVERIFY2(!named.isEmpty(), qPrintable(text));
+            for (const char *layer : {"500", "http", "status", "server", "Internal"})
+                QVERIFY2(!text.contains(QLatin1String(layer), Qt::CaseInsensitive), qPrintable(text));
+            if (taken->like)
+                QVERIFY2(named.contains(QRegularExpression(QStringLiteral("^your (un)?like of \\S"))),
+                         qPrintable(text));
             QCOMPARE(alerts.count(), 0);
             if (when == When::LeftThenSignedOut) {
                 SignOut::forgetMember();
@@ -308,7 +388,7 @@ private slots:
         settle();
         QCOMPARE(Notice::allOver(&window).size(), 1);
         QCOMPARE(keptNoticeOver(&window)->text(),
-                 ActionOutcome::notTakenText(QStringLiteral("your answer to Picnic"), 1));
+                 ActionOutcome::notTakenText(QStringLiteral("your answer to Picnic"), {}, 1));
         MemberSession::end();
         settle();
         QVERIFY(Notice::allOver(&window).isEmpty());

@@ -2,13 +2,13 @@
 // typed (a form, a composer, a comment bar, a conversation, the photo viewer's comment) is filled,
 // sent while the site holds its answer, and left by Escape: no question, and the screen lives on
 // out of sight. When the site takes it, the screen goes and what was sent shows in the rows of the
-// list it went to; when the site refuses it, the shared notice tells the member where they are,
-// and its click shows the form again with what they typed; opening the screen again the way it
-// was opened brings what they typed back where they type it, and sent from there it reaches the
-// site once. The screens come from the catalogue and their sends from the parts they are made of,
-// so a form added later is covered here without a new line. Each send taken by the site is also
-// read again where it shows (the list it went to, its screen opened again): what the member typed
-// shows as typed.
+// list it went to; when the site refuses it or it fails on the way, the kept notice tells the member
+// where they are, and why in one wording (the site's words, else the shared failure text, never
+// what the HTTP layer says), and its click shows the form again with what they typed; opening the screen again the way
+// it was opened brings what they typed back where they type it, and sent from there it reaches the site once. The
+// screens come from the catalogue and their sends from the parts they are made of, so a form added later is covered
+// here without a new line. Each send taken by the site is also read again where it shows (the list it went to, its
+// screen opened again): what the member typed shows as typed.
 #include "apptesting.h"
 #include "catalogueroutes.h"
 #include "formsending.h"
@@ -294,10 +294,14 @@ private slots:
         QTest::addColumn<bool>("taken");
         // How a refused send comes back: by its notice, or by opening the screen again as before.
         QTest::addColumn<bool>("openedAgain");
+        // Not refused by the site but failed on the way (an HTTP status the HTTP layer describes).
+        QTest::addColumn<bool>("onTheWay");
         for (const SendingRoute &sending : sendingRoutes()) {
-            QTest::addRow("%s, taken", qPrintable(sending.name)) << sending.route << true << false;
-            QTest::addRow("%s, refused", qPrintable(sending.name)) << sending.route << false << false;
-            QTest::addRow("%s, refused, opened again", qPrintable(sending.name)) << sending.route << false << true;
+            QTest::addRow("%s, taken", qPrintable(sending.name)) << sending.route << true << false << false;
+            QTest::addRow("%s, refused", qPrintable(sending.name)) << sending.route << false << false << false;
+            QTest::addRow("%s, refused, opened again", qPrintable(sending.name))
+                << sending.route << false << true << false;
+            QTest::addRow("%s, failed on the way", qPrintable(sending.name)) << sending.route << false << false << true;
         }
     }
 
@@ -308,6 +312,7 @@ private slots:
         QFETCH(Route, route);
         QFETCH(bool, taken);
         QFETCH(bool, openedAgain);
+        QFETCH(bool, onTheWay);
         Row row;
         QVERIFY2(startAt(row, route),
                  "the client did not start, the route opens nothing, or the site never went quiet");
@@ -361,8 +366,9 @@ private slots:
         if (taken) {
             m_site->holdNextAnswer(send->method, [released] { return *released; });
         } else {
-            fixture::Response refusal =
-                fixture::Response::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("Not now")}});
+            fixture::Response refusal = onTheWay
+                ? fixture::Response::text("Internal Server Error", 500)
+                : fixture::Response::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("Not now")}});
             refusal.heldUntil = [released] { return *released; };
             m_site->scriptNext(send->method, refusal);
         }
@@ -419,8 +425,11 @@ private slots:
                 testsupport::EventTimeoutMs);
         } else {
             QTRY_VERIFY(Notice::current(delegate.window()) && Notice::current(delegate.window())->isKept());
-            // It says why: the site's refusal or the shared failure text.
-            QVERIFY(Notice::current(delegate.window())->text().startsWith(QStringLiteral("Not sent: ")));
+            // It says why: the site's refusal or the shared failure text, nothing of the HTTP layer.
+            const QString told = Notice::current(delegate.window())->text();
+            QCOMPARE(told, Drafts::notSentText(onTheWay ? QString() : QStringLiteral("Not now")));
+            for (const char *layer : {"500", "http", "status", "server", "Internal"})
+                QVERIFY2(!told.contains(QLatin1String(layer), Qt::CaseInsensitive), qPrintable(told));
             QCOMPARE(alerts.count(), 0);
             QVERIFY(screen);
             if (openedAgain) {

@@ -23,6 +23,7 @@
 #include "membersessions.h"
 #include "messages/chatmanager.h"
 #include "people/profilepageviewcontroller.h"
+#include "platform/desktopnotifier.h"
 #include "platform/httpclient.h"
 #include "platform/membersession.h"
 #include "platform/secretstore.h"
@@ -31,6 +32,7 @@
 #include "platform/ui/imageview.h"
 #include "platform/urlcache.h"
 #include "shell/signout.h"
+#include "support/notificationstandin.h"
 #include "support/testimages.h"
 #include "support/testsupport.h"
 
@@ -43,6 +45,7 @@
 #include <QNetworkCacheMetaData>
 #include <QScopeGuard>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -591,6 +594,93 @@ private slots:
             QVERIFY2(filesUnder() == Answers, "the answers' files were deleted on the window's thread");
         }
         QTRY_COMPARE(filesUnder(), 0);
+    }
+
+    // Sign-out empties every cache of the member's pictures: those the loader keeps and the row
+    // pictures shaped from them (cropped for a row, fitted whole for a viewer), so the next member
+    // finds none of them in memory.
+    void signOutEmptiesEveryPictureCache_data()
+    {
+        QTest::addColumn<bool>("fitted");
+        QTest::addRow("a row's cropped picture") << false;
+        QTest::addRow("a picture fitted whole") << true;
+    }
+    void signOutEmptiesEveryPictureCache()
+    {
+        QFETCH(bool, fitted);
+        QVERIFY(testsupport::quietSite(*m_site));
+        signInFirst();
+        const QUrl link(m_site->pictureUrl(fitted ? u"fitted-at-sign-out"_s : u"row-kept-at-sign-out"_s));
+        ImageView view;
+        view.resize(60, 40);
+        const auto atHand = [&] {
+            const qreal ratio = FeedImages::pixelRatio(&view);
+            return fitted ? FeedImages::isFittedAtHand(link.toString(), view.size(), ratio)
+                          : FeedImages::isAtHand(link.toString(), view.size(), ratio);
+        };
+        fitted ? FeedImages::loadFitted(&view, link.toString(), {}) : FeedImages::load(&view, link.toString(), {});
+        QTRY_VERIFY(atHand());
+        QTRY_VERIFY(!view.image().isNull());
+        QVERIFY(FeedImages::pictureCost() > 0);
+
+        SignOut::forgetMember();
+        QVERIFY2(!atHand(), "the member's row picture outlived their sign-out");
+        QCOMPARE(FeedImages::pictureCost(), 0);
+        QVERIFY(!ImageLoader::shared().isInMemory(link));
+        QVERIFY(signInSecond());
+        m_site->forgetScripts(CheckKey);
+    }
+
+    // Sign-out closes the member's desktop notifications and drops their pushes: one shown, and one
+    // the desktop's service shows only after the sign-out, are closed, and a click on either opens
+    // nothing; the next member's notification opens theirs.
+    void signOutClosesTheMembersDesktopNotifications_data()
+    {
+        QTest::addColumn<bool>("shownBeforeSignOut");
+        QTest::addRow("shown") << true;
+        QTest::addRow("shown by the service after the sign-out") << false;
+    }
+    void signOutClosesTheMembersDesktopNotifications()
+    {
+        QFETCH(bool, shownBeforeSignOut);
+        testsupport::NotificationBus bus;
+        QVERIFY2(bus.failure().isEmpty(), qPrintable(bus.failure()));
+        testsupport::HeldNotificationService &service = bus.service();
+        DesktopNotifier notifier(bus.clientSide());
+        QSignalSpy notified(&notifier, &DesktopNotifier::notified);
+        QSignalSpy activated(&notifier, &DesktopNotifier::activated);
+        const auto push = [](const QString &alert, int member) {
+            return QVariantMap{{u"aps"_s, QVariantMap{{u"alert"_s, alert}}}, {u"member"_s, member}};
+        };
+        signInFirst();
+        notifier.notify(u"Quorvia"_s, u"Ann sent you a message"_s, push(u"Ann sent you a message"_s, 1));
+        QTRY_COMPARE(service.held.size(), 1);
+        if (shownBeforeSignOut) {
+            service.answerAll();
+            QTRY_COMPARE(notified.size(), 1);
+        }
+
+        SignOut::forgetMember();
+        QCOMPARE(notifier.pendingCount(), 0);
+        QCOMPARE(notifier.pendingBytes(), 0);
+        if (!shownBeforeSignOut)
+            service.answerAll();
+        QTRY_COMPARE(service.closed, QList<uint>{1u});
+        service.click(1);
+
+        // The next member's own notification still opens their push; the click before it, on the
+        // first member's, came to nothing.
+        QVERIFY(signInSecond());
+        const qsizetype answered = notified.size();
+        notifier.notify(u"Quorvia"_s, u"Ben liked your photo"_s, push(u"Ben liked your photo"_s, 2));
+        QTRY_COMPARE(service.held.size(), 1);
+        service.answerAll();
+        QTRY_COMPARE(notified.size(), answered + 1);
+        QCOMPARE(notifier.pendingCount(), 1);
+        service.click(2);
+        QTRY_COMPARE(activated.size(), 1);
+        QCOMPARE(activated.constFirst().at(0).toMap().value(u"member"_s).toInt(), 2);
+        m_site->forgetScripts(CheckKey);
     }
 
 private:

@@ -21,6 +21,7 @@
 #include "platform/ui/pictures.h"
 #include "platform/ui/viewcontroller.h"
 #include "platform/urlcache.h"
+#include "support/notificationstandin.h"
 #include "support/scriptedchatpeer.h"
 #include "support/testimages.h"
 #include "support/testsupport.h"
@@ -90,42 +91,6 @@ std::shared_ptr<Message> messageWith(const QString &text, const QString &from = 
     message->mTo = QStringLiteral("1");
     return message;
 }
-
-// The desktop's notification service, standing in on a private bus, holding its answers until it
-// is told to give them: what the client asks to show waits on it, then waits for a click.
-class HeldNotificationService : public QObject, protected QDBusContext
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-public:
-    explicit HeldNotificationService(const QDBusConnection &bus)
-        : m_bus(bus)
-    {
-    }
-    QList<QDBusMessage> held;
-    QList<uint> closed;
-
-    // Answers every call held, in the order they came, with ids 1, 2, ...
-    void answerAll()
-    {
-        for (const QDBusMessage &call : std::exchange(held, {}))
-            m_bus.send(call.createReply(QVariant::fromValue(++m_lastId)));
-    }
-
-public slots:
-    uint Notify(const QString &, uint, const QString &, const QString &, const QString &, const QStringList &,
-                const QVariantMap &, int)
-    {
-        setDelayedReply(true);
-        held.append(message());
-        return 0;
-    }
-    void CloseNotification(uint id) { closed.append(id); }
-
-private:
-    QDBusConnection m_bus;
-    uint m_lastId = 0;
-};
 
 } // namespace
 
@@ -547,27 +512,10 @@ class TestSessionBounds : public QObject
     // newest still opens its push when clicked.
     void fillNotificationsWaiting(const SessionBounds::Bound &bound, Filled &filled)
     {
-        QProcess daemon;
-        daemon.start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        QVERIFY2(daemon.waitForStarted(), "dbus-daemon is needed");
-        const auto stop = qScopeGuard([&daemon] {
-            QDBusConnection::disconnectFromBus(QStringLiteral("bounds service"));
-            QDBusConnection::disconnectFromBus(QStringLiteral("bounds client"));
-            daemon.terminate();
-            daemon.waitForFinished();
-        });
-        while (!daemon.canReadLine() && daemon.waitForReadyRead(testsupport::EventTimeoutMs)) { }
-        QVERIFY2(daemon.canReadLine(), "the private bus gave no address");
-        const QString address = QString::fromUtf8(daemon.readLine().trimmed());
-        QDBusConnection serviceSide = QDBusConnection::connectToBus(address, QStringLiteral("bounds service"));
-        QDBusConnection clientSide = QDBusConnection::connectToBus(address, QStringLiteral("bounds client"));
-        QVERIFY(serviceSide.isConnected() && clientSide.isConnected());
-        HeldNotificationService stand(serviceSide);
-        QVERIFY(serviceSide.registerService(DesktopNotifier::Service));
-        QVERIFY(serviceSide.registerObject(DesktopNotifier::Path, &stand, QDBusConnection::ExportAllSlots));
-
-        DesktopNotifier notifier(clientSide);
+        testsupport::NotificationBus bus;
+        QVERIFY2(bus.failure().isEmpty(), qPrintable(bus.failure()));
+        testsupport::HeldNotificationService &stand = bus.service();
+        DesktopNotifier notifier(bus.clientSide());
         QSignalSpy notified(&notifier, &DesktopNotifier::notified);
         QSignalSpy activated(&notifier, &DesktopNotifier::activated);
         const QString large(int(bound.bytes / 6), QLatin1Char('l'));
@@ -592,12 +540,8 @@ class TestSessionBounds : public QObject
         QCOMPARE(stand.closed.constFirst(), 1u);
 
         // The oldest's click is nobody's; the newest's opens its push.
-        for (const uint id : {1u, uint(count)}) {
-            QDBusMessage click = QDBusMessage::createSignal(DesktopNotifier::Path, DesktopNotifier::Interface,
-                                                            QStringLiteral("ActionInvoked"));
-            click << id << QStringLiteral("default");
-            serviceSide.send(click);
-        }
+        for (const uint id : {1u, uint(count)})
+            stand.click(id);
         QTRY_COMPARE(activated.size(), 1);
         QCOMPARE(activated.constFirst().at(0).toMap().value(QStringLiteral("n")).toLongLong(), count);
     }

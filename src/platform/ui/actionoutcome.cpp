@@ -1,5 +1,6 @@
 #include "platform/ui/actionoutcome.h"
 
+#include "platform/failurewords.h"
 #include "platform/membersession.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/viewcontroller.h"
@@ -43,9 +44,9 @@ QWidget *ActionOutcome::shown() const
     return m_screen;
 }
 
-QString ActionOutcome::notTakenText(const QString &what, int earlier)
+QString ActionOutcome::notTakenText(const QString &what, const QString &siteWords, int earlier)
 {
-    QString text = QStringLiteral("Not taken: %1. Please try again.").arg(what);
+    QString text = QStringLiteral("Not taken: ") + what + QStringLiteral(". ") + FailureWords::why(siteWords);
     if (earlier == 1)
         text += QStringLiteral(" One more action before it was not taken either.");
     else if (earlier > 1)
@@ -53,7 +54,7 @@ QString ActionOutcome::notTakenText(const QString &what, int earlier)
     return text;
 }
 
-QWidget *ActionOutcome::failed(const QString &what) const
+QWidget *ActionOutcome::failed(const QString &what, const QString &siteWords) const
 {
     if (QWidget *screen = shown())
         return screen;
@@ -70,7 +71,7 @@ QWidget *ActionOutcome::failed(const QString &what) const
         before->hide();
         before->deleteLater();
     }
-    Notice *notice = Notice::keepOver(notTakenText(what, earlier), window, {}, {});
+    Notice *notice = Notice::keepOver(notTakenText(what, siteWords, earlier), window, {}, {});
     if (!notice)
         return nullptr;
     notice->setProperty(ActionsProperty, earlier + 1);

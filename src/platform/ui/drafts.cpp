@@ -1,6 +1,6 @@
 #include "platform/ui/drafts.h"
 
-#include "platform/boundedtext.h"
+#include "platform/failurewords.h"
 #include "platform/membersession.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/keptpictures.h"
@@ -26,8 +26,6 @@ const char *const NotADraftProperty = "quorviaNotADraft";
 const char *const KeepsDraftProperty = "quorviaKeepsDraft";
 // Set while the way off a screen whose draft the member threw away is under way.
 const char *const DiscardedProperty = "quorviaDraftDiscarded";
-// The most of a failure's reason a notice shows.
-constexpr qsizetype MaxReasonLength = 300;
 // On a screen from sendStarted to sendEnded.
 const char *const SendingProperty = "quorviaSending";
 // On a field of a screen being sent: the text it held when the send started.
@@ -581,14 +579,7 @@ QString droppedNote(int count)
 
 QString notSentText(const QString &why)
 {
-    // Site words can be long: the notice shows their start.
-    const QString reason = TextMeasure::bounded(why.trimmed(), MaxReasonLength);
-    if (reason.isEmpty())
-        return NotSentNotice;
-    const bool ended =
-        reason.endsWith(QLatin1Char('.')) || reason.endsWith(QLatin1Char('!')) || reason.endsWith(QLatin1Char('?'));
-    return QStringLiteral("Not sent: ") + reason + (ended ? QString() : QStringLiteral(".")) +
-        QStringLiteral(" Click here to see it again.");
+    return QStringLiteral("Not sent: ") + FailureWords::why(why) + QStringLiteral(" Click here to see it again.");
 }
 
 qint64 keptFormsBytes()

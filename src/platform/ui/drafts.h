@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/failurewords.h"
 #include "platform/sessionbounds.h"
 
 #include <QList>
@@ -82,7 +83,8 @@ bool sendEnded(ViewController *screen, bool succeeded, const QString &why = {});
 inline constexpr int KeptFormsCeiling = int(SessionBounds::of(SessionBounds::Held::KeptForms).count);
 inline constexpr qint64 KeptFormsBytesCeiling = SessionBounds::of(SessionBounds::Held::KeptForms).bytes;
 // Shown on the notice of a send that failed after the member left its screen.
-inline const QString NotSentNotice = QStringLiteral("Not sent. Click here to see it again.");
+inline const QString NotSentNotice =
+    QStringLiteral("Not sent: ") + FailureWords::Shared + QStringLiteral(" Click here to see it again.");
 inline const QString KeptFullNote = QStringLiteral("Unsent forms are full: the next failure drops the oldest.");
 inline const QString KeptBytesFullNote =
     QStringLiteral("Unsent forms are nearly full: another failure this large drops the oldest.");
@@ -90,7 +92,8 @@ inline const QString DroppedNote = QStringLiteral("The oldest unsent form was dr
 // DroppedNote, or the same for `count` forms.
 QString droppedNote(int count);
 inline const QString PicturesNotKeptNote = QStringLiteral("Its pictures were too large to keep; its text is kept.");
-// The notice's text for a send that failed for `why`.
+// The notice's text for a send that failed for `why`: the site's own words of it, empty when it
+// gave none (FailureWords::why; never the HTTP layer's description).
 QString notSentText(const QString &why);
 // The forms kept after a failed send, oldest first, and the bytes of what they hold of the
 // member's: the text of their fields and their pictures as kept (KeptPictures).

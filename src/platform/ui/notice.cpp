@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QInputMethod>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -22,6 +23,38 @@ constexpr int SideMargin = 20;
 constexpr int Gap = 6;
 constexpr int DismissWidth = 30;
 constexpr int FontPixelSize = 14;
+
+// Keeps the kept notices of a window at the end of its Tab chain. Qt puts a widget made later
+// after them (a screen pushed since a notice came), so they are put back last as a Tab is about
+// to move the keyboard, and the screen's own controls all come before them.
+class TabChainKeeper : public QObject
+{
+public:
+    using QObject::QObject;
+    std::function<void(QWidget *window)> placeLast;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            placeLast(static_cast<QWidget *>(watched)->window());
+        return false;
+    }
+};
+
+void keepKeptNoticesLastInTabChains(std::function<void(QWidget *window)> placeLast)
+{
+    static QPointer<TabChainKeeper> keeper;
+    if (keeper)
+        return;
+    keeper = new TabChainKeeper(qApp);
+    keeper->placeLast = std::move(placeLast);
+    qApp->installEventFilter(keeper);
+}
 
 }
 
@@ -69,9 +102,28 @@ Notice *Notice::keepOver(const QString &text, QWidget *anchor, std::function<voi
     notice->m_dismissed = std::move(dismissed);
     notice->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     notice->setCursor(Qt::PointingHandCursor);
+    // A stop of the window's Tab chain, never taken by a click: a click leaves the keyboard where
+    // the member was typing.
+    notice->setFocusPolicy(Qt::TabFocus);
+    keepKeptNoticesLastInTabChains(&Notice::placeLastInTabChain);
     notice->setContentsMargins(HorizontalPadding, VerticalPadding, HorizontalPadding + DismissWidth, VerticalPadding);
     notice->showNow();
+    placeLastInTabChain(window);
     return notice;
+}
+
+void Notice::placeLastInTabChain(QWidget *window)
+{
+    if (!window)
+        return;
+    for (Notice *notice : allOver(window)) {
+        if (!notice->isKept())
+            continue;
+        // The window's chain is a ring through the window itself: what comes before it is last.
+        QWidget *last = window->previousInFocusChain();
+        if (last != notice && last != window)
+            QWidget::setTabOrder(last, notice);
+    }
 }
 
 QList<Notice *> Notice::allOver(QWidget *anchor)
@@ -241,11 +293,64 @@ void Notice::mouseReleaseEvent(QMouseEvent *event)
 {
     QLabel::mouseReleaseEvent(event);
     const QPoint at = event->position().toPoint();
-    if (!m_opened || event->button() != Qt::LeftButton || !rect().contains(at))
+    if (event->button() != Qt::LeftButton || !rect().contains(at))
         return;
-    const std::function<void()> action = dismissArea().contains(at) ? std::move(m_dismissed) : std::move(m_opened);
+    answer(!dismissArea().contains(at));
+}
+
+void Notice::keyPressEvent(QKeyEvent *event)
+{
+    if (!isKept()) {
+        QLabel::keyPressEvent(event);
+        return;
+    }
+    if (FocusRing::isActivationKey(event)) {
+        if (m_keyActivation.accept(event))
+            open();
+        return;
+    }
+    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            dismiss();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void Notice::focusInEvent(QFocusEvent *event)
+{
+    QLabel::focusInEvent(event);
+    update();
+}
+
+void Notice::focusOutEvent(QFocusEvent *event)
+{
+    QLabel::focusOutEvent(event);
+    update();
+}
+
+void Notice::open()
+{
+    answer(true);
+}
+
+void Notice::dismiss()
+{
+    answer(false);
+}
+
+void Notice::answer(bool opened)
+{
+    if (!m_opened)
+        return;
+    const std::function<void()> action = opened ? std::move(m_opened) : std::move(m_dismissed);
     m_opened = nullptr;
     m_dismissed = nullptr;
+    // The keyboard goes back to the stop before it (the screen's last control, or another kept
+    // notice), rather than round to the window's first control as the notice goes.
+    if (hasFocus())
+        focusNextPrevChild(false);
     hide();
     deleteLater();
     if (action)
@@ -268,6 +373,8 @@ void Notice::paintEvent(QPaintEvent *event)
         painter.setPen(QPen(Qt::white, 1.6));
         painter.drawLine(centre + QPointF(-Arm, -Arm), centre + QPointF(Arm, Arm));
         painter.drawLine(centre + QPointF(-Arm, Arm), centre + QPointF(Arm, -Arm));
+        if (hasFocus())
+            FocusRing::paint(painter, QRectF(rect()), radius);
     }
     painter.end();
     QLabel::paintEvent(event);

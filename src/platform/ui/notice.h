@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/sessionbounds.h"
+#include "platform/ui/focusring.h"
 
 #include <QLabel>
 
@@ -14,7 +15,10 @@
 // (within the table of bounds' "notices waiting"; past it the oldest waiting word goes unsaid, a
 // newer one being due). A kept notice (a send that failed) never goes by itself and is never replaced: it stays,
 // below the passing ones, until the member opens it (a click on its text) or dismisses it (a
-// click on its ×).
+// click on its ×). A member on keys reaches it too: it is a stop of the window's Tab chain, after
+// every control of the screens (its own place in the chain is kept last, whatever is made after
+// it), draws the focus ring while it has the keyboard, and takes Return or Space to open it and
+// Delete (or Backspace) to dismiss it. A passing notice never takes the keyboard.
 class Notice : public QLabel
 {
     Q_OBJECT
@@ -42,10 +46,16 @@ public:
     bool isKept() const { return m_kept; }
     // Where a click dismisses a kept notice, in its own coordinates.
     QRect dismissArea() const;
+    // What a click on its text, and one on its ×, do: the keys do the same.
+    void open();
+    void dismiss();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -54,9 +64,13 @@ private:
     QSize sizeWithin(int maxWidth) const;
     static void arrange(QWidget *window);
     static void showNextWaiting(QWidget *window);
+    // Puts the kept notices of `window` at the end of its Tab chain, oldest first.
+    static void placeLastInTabChain(QWidget *window);
+    void answer(bool opened);
 
     std::function<void()> m_opened;
     std::function<void()> m_dismissed;
     bool m_kept = false;
     bool m_waiting = false;
+    FocusRing::KeyActivation m_keyActivation;
 };

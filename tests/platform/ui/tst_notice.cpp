@@ -1,8 +1,9 @@
 // The short notice that a post or a share went through: it shows over the window of the screen
 // that asked, one at a time, the others waiting their turn, never takes a click, and goes by
-// itself. A kept notice stays until it is opened or dismissed.
+// itself. A kept notice stays until it is opened or dismissed, by the mouse or by keys.
 #include "support/testsupport.h"
 
+#include "platform/ui/focusring.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/phonelayout.h"
 
@@ -259,6 +260,110 @@ private slots:
         field->setFocus();
         QTest::keyClicks(field, QStringLiteral(" at dusk"));
         QVERIFY(!kept->geometry().intersects(typedLine()));
+    }
+
+    // A member on keys reaches a kept notice as the last stop of the window's Tab chain, after the
+    // screen's controls, those of a screen made after the notice too; while it has the keyboard it
+    // draws the focus ring; Return, Enter or Space opens it (a notice with nothing to open, a "Not
+    // taken" one, goes), Delete or Backspace throws it away, and the keyboard goes back to the stop
+    // before it.
+    void aKeptNoticeByKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("offersOpening");
+        QTest::addColumn<bool>("opens");
+        QTest::addRow("Return opens") << int(Qt::Key_Return) << true << true;
+        QTest::addRow("Enter opens") << int(Qt::Key_Enter) << true << true;
+        QTest::addRow("Space opens") << int(Qt::Key_Space) << true << true;
+        QTest::addRow("Delete throws away") << int(Qt::Key_Delete) << true << false;
+        QTest::addRow("Backspace throws away") << int(Qt::Key_Backspace) << true << false;
+        QTest::addRow("Return takes away a notice with nothing to open") << int(Qt::Key_Return) << false << true;
+        QTest::addRow("Delete takes away a notice with nothing to open") << int(Qt::Key_Delete) << false << false;
+    }
+    void aKeptNoticeByKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, offersOpening);
+        QFETCH(bool, opens);
+        QWidget window;
+        window.resize(320, 568);
+        auto *first = new QPushButton(QStringLiteral("First"), &window);
+        first->setObjectName(QStringLiteral("first"));
+        first->setGeometry(20, 20, 120, 30);
+        auto *field = new QLineEdit(&window);
+        field->setObjectName(QStringLiteral("field"));
+        field->setGeometry(20, 60, 280, 30);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window, testsupport::EventTimeoutMs));
+
+        int opened = 0;
+        int dismissed = 0;
+        QPointer<Notice> kept =
+            Notice::keepOver(QStringLiteral("Not taken: your like of Ann's photo. Please try again."), &window,
+                             offersOpening ? std::function<void()>([&opened] { ++opened; }) : std::function<void()>(),
+                             [&dismissed] { ++dismissed; });
+        QVERIFY(kept);
+        kept->setObjectName(QStringLiteral("notice"));
+        // A screen shown after the notice came (pushed since): Qt puts what is made later after it.
+        auto *later = new QPushButton(QStringLiteral("Later"), &window);
+        later->setObjectName(QStringLiteral("later"));
+        later->setGeometry(20, 100, 120, 30);
+        later->show();
+
+        first->setFocus(Qt::TabFocusReason);
+        QStringList stops;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            stops << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+        }
+        QCOMPARE(stops,
+                 (QStringList{QStringLiteral("field"), QStringLiteral("later"), QStringLiteral("notice"),
+                              QStringLiteral("first")}));
+        QTest::keyClick(first, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), kept.data());
+
+        // Its ring, in the highlight colour, while it has the keyboard.
+        const QImage ring = kept->grab().toImage();
+        QCOMPARE(ring.pixelColor(kept->width() / 2, 1), FocusRing::color());
+
+        QTest::keyClick(kept, Qt::Key(key));
+        QCOMPARE(opened, offersOpening && opens ? 1 : 0);
+        QCOMPARE(dismissed, opens ? 0 : 1);
+        QTRY_VERIFY(!kept);
+        QCOMPARE(QApplication::focusWidget(), later);
+        QVERIFY(Notice::allOver(&window).isEmpty());
+    }
+
+    // A passing notice never takes the keyboard: a field keeps its keys while notices come, kept or
+    // passing, and Tab never stops on a passing one.
+    void aFieldKeepsItsKeysWhileNoticesCome()
+    {
+        QWidget window;
+        window.resize(320, 568);
+        auto *field = new QLineEdit(&window);
+        field->setGeometry(20, 60, 280, 30);
+        auto *button = new QPushButton(QStringLiteral("Send"), &window);
+        button->setGeometry(20, 100, 120, 30);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window, testsupport::EventTimeoutMs));
+        field->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(field, QStringLiteral("at the"));
+        QPointer<Notice> posted = Notice::showOver(QStringLiteral("Posted"), &window);
+        QVERIFY(posted && posted->isVisible());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" lake"));
+        QPointer<Notice> kept = Notice::keepOver(QStringLiteral("Not sent: Please try again."), &window, {}, {});
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" today"));
+        QCOMPARE(QApplication::focusWidget(), field);
+        QCOMPARE(field->text(), QStringLiteral("at the lake today"));
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), button);
+        QTest::keyClick(button, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), kept.data());
+        QTest::keyClick(kept, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), field);
+        QVERIFY(posted);
     }
 
     // A click where the notice shows reaches what is under it.
