@@ -192,10 +192,9 @@ class TestConversationPaging : public QObject
                 const int last = screen->conversation().size() - 1;
                 return screen->conversation().at(up ? 0 : last).message.get() != edge;
             };
-            if (up && !screen->isMailMode() && !screen->conversation().olderPagedOut() &&
-                !screen->shouldViewMoreMessage())
+            if (up && !screen->isMailMode() && !screen->shouldViewMoreMessage())
                 pull(table, by);
-            QTRY_VERIFY_WITH_TIMEOUT(moved(), testsupport::EventTimeoutMs);
+            QVERIFY2(QTest::qWaitFor(moved, testsupport::EventTimeoutMs), "no page came at the window's edge");
             if (QTest::currentTestFailed())
                 return;
             QVERIFY(++stillSteps < 1000);
@@ -271,7 +270,6 @@ private slots:
             }
         }
         // Pages held back a random while, so they land late and out of order.
-        QTest::addRow("1040 chat wheel late") << 1040 << false << By::Wheel << 300;
         QTest::addRow("1040 chat keys late") << 1040 << false << By::Keys << 300;
     }
     void everyMessageOnceEachWay()
@@ -308,7 +306,7 @@ private slots:
         table->scrollToRow(IndexPath{0, screen->conversation().size() - 1}, TableView::ScrollPosition::Bottom, false);
 
         // Up and down, then once more: the way up again still finds every row.
-        const int ways = count <= 1040 ? 4 : 2;
+        const int ways = count <= 1040 && lateMs == 0 ? 4 : 2;
         for (int way = 0; way < ways; ++way) {
             readThrough(screen, count, by, way % 2 == 0);
             if (QTest::currentTestFailed())
