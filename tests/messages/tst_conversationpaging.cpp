@@ -386,7 +386,7 @@ private slots:
         }
         QCOMPARE(screen->conversation().rows().last().message->mText, shown);
         QCOMPARE(m_server.command(cmd("releaseHistory")).value("released").toInt(), 1);
-        QTRY_VERIFY(!screen->conversation().rows().last().message->mID.value_or(QString()).isEmpty());
+        QVERIFY(testsupport::quietSite(*m_site));
         check();
         if (QTest::currentTestFailed())
             return;
