@@ -503,8 +503,15 @@ void ChatViewController::newerPageArrived(const std::weak_ptr<Message> &last, co
     const std::shared_ptr<Message> wasLast = last.lock();
     const bool inPlace = wasLast && !m_conversation.isEmpty() &&
         m_conversation.at(m_conversation.size() - 1).message == wasLast && (!mark || *mark == m_conversation.mark());
-    if (inPlace && !messages.isEmpty())
-        keepingPlace([&] { m_conversation.appendNewer(messages); });
+    // A page in place that brings nothing new: the history has nothing more there, whatever was
+    // counted; the newest page, asked at the end, tells what there is.
+    if (inPlace)
+        keepingPlace([&] {
+            if (m_conversation.appendNewer(messages) == 0) {
+                m_conversation.forgetNewerPagedOut();
+                m_newestDue = true;
+            }
+        });
     pageNearEdges();
 }
 

@@ -173,8 +173,9 @@ int Conversation::prependOlder(const MessageList &messages, int asked)
         rows.append({message, Delivery::Sent});
     }
     const int added = int(rows.size());
-    // A full page may have more before it; a shorter one reached the first row.
-    m_olderPagedOut = messages.size() >= asked;
+    // A full page may have more before it; a shorter one reached the first row, and one that
+    // brought nothing new (a server that ignored what was asked) ends the asking too.
+    m_olderPagedOut = messages.size() >= asked && added > 0;
     rows.append(m_rows);
     m_rows = std::move(rows);
     dropNewest();
@@ -204,6 +205,12 @@ int Conversation::appendNewer(const MessageList &messages)
     }
     dropOldest();
     return added;
+}
+
+void Conversation::forgetNewerPagedOut()
+{
+    m_below.clear();
+    m_belowTail = 0;
 }
 
 int Conversation::insertOwn(const std::shared_ptr<Message> &message, Delivery delivery)

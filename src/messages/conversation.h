@@ -80,6 +80,9 @@ public:
     int prependOlder(const MessageList &messages, int asked = std::numeric_limits<int>::max());
     // A newer page, after the rows, without the rows already held; returns how many went in.
     int appendNewer(const MessageList &messages);
+    // The history has nothing after the last row held (a page asked after it brought none): no row
+    // is counted below any more.
+    void forgetNewerPagedOut();
     // An own row: in front of a trailing typing row, else last. Returns its index.
     int insertOwn(const std::shared_ptr<Message> &message, Delivery delivery = Delivery::Sent);
     // Appends at the end (an incoming row, once the typing row is gone). Returns its index. While
