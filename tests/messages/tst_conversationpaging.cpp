@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -404,13 +405,19 @@ private slots:
     void theEndStaysAtTheEndAsTheWindowGrows_data()
     {
         QTest::addColumn<bool>("mail");
-        QTest::newRow("chat") << false;
-        QTest::newRow("mail") << true;
+        QTest::addColumn<int>("keyboard"); // a desktop's takes no room
+        QTest::newRow("chat") << false << Keyboard::Height;
+        QTest::newRow("mail") << true << Keyboard::Height;
+        QTest::newRow("chat, desktop keyboard") << false << 0;
+        QTest::newRow("mail, desktop keyboard") << true << 0;
     }
     void theEndStaysAtTheEndAsTheWindowGrows()
     {
         QFETCH(bool, mail);
+        QFETCH(int, keyboard);
         setMailMode(mail);
+        Keyboard::shared().setHeight(keyboard);
+        const auto restore = qScopeGuard([] { Keyboard::shared().setHeight(Keyboard::Height); });
         const int friendId = ++m_nextFriend;
         constexpr int Count = 60;
         ChatViewController *screen = openConversation(friendId, Count, mail);
