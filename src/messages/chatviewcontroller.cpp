@@ -122,10 +122,10 @@ void ChatViewController::viewDidLoad()
     m_messageTableView->setDelegate(this);
     m_messageTableView->viewport()->installEventFilter(this);
     m_messageTableView->hide();
-    if (!m_mailMode) {
+    m_messageTableView->installEventFilter(this);
+    if (!m_mailMode)
         m_messageTableView->addPullToRefresh([this] { insertRowAtTop(); });
-        connect(m_messageTableView, &TableView::scrolled, this, &ChatViewController::askNewestWhenAtEnd);
-    }
+    connect(m_messageTableView, &TableView::scrolled, this, &ChatViewController::pageNearEdges);
 
     m_activityIndicator = new ActivityIndicator(ActivityIndicator::Style::Gray, this);
     m_activityIndicator->centerAt(m_messageTableView->geometry().center());
@@ -340,6 +340,7 @@ void ChatViewController::loadConversation()
     m_historyFailed = false;
     SocketClient::defaultManager().setSocketClientDelegate(this);
     m_currentUserId = QString::number(Settings::standard().integerForKey(QStringLiteral("userID")));
+    m_conversation.setMemberId(m_currentUserId.toInt());
     m_failureLabel->hide();
     if (m_conversation.isEmpty())
         m_activityIndicator->startAnimating();
@@ -391,28 +392,37 @@ void ChatViewController::startPushEntry()
         [this, generation](const Api::Error &) { memberFailed(generation); });
 }
 
-void ChatViewController::requestHistory(int size, const QString &mid, int page)
+void ChatViewController::requestHistory(int size, const QString &mid, int page, Pages which)
 {
     const int generation = m_generation;
     // Rows sent or received from now on are newer than the page asked for.
     const quint64 since = m_conversation.mark();
-    // An older page is one a pull asked for; it goes in front of the row that was first then.
-    const bool older = !mid.isEmpty() || page > 1;
-    std::weak_ptr<Message> first;
-    if (older && !m_conversation.isEmpty())
-        first = m_conversation.at(0).message;
+    // An older page goes in front of the row that was first when it was asked for, a newer one
+    // after the row that was last. A page counted from the newest holds what it was asked for
+    // only while no row came since.
+    std::weak_ptr<Message> edge;
+    if (which == Pages::Older && !m_conversation.isEmpty())
+        edge = m_conversation.at(0).message;
+    if (which == Pages::Newer && !m_conversation.isEmpty())
+        edge = m_conversation.at(m_conversation.size() - 1).message;
+    const std::optional<quint64> counted = mid.isEmpty() ? std::optional<quint64>(since) : std::nullopt;
     // "from" is always the signed-in member: the history is only asked for one's own talks.
     m_chatRequests.track(Api::call<MessageList>(
         ChatManager::historyOperation(m_currentUserId, m_friendId, size, page, mid), m_chatRequests.context(),
-        [this, older, first, since](const MessageList &messages) {
-            if (older)
-                olderPageArrived(first, messages);
+        [this, which, edge, since, size, counted](const MessageList &messages) {
+            if (which == Pages::Older)
+                olderPageArrived(edge, messages, size, counted);
+            else if (which == Pages::Newer)
+                newerPageArrived(edge, messages, counted);
             else
                 historyArrived(messages, since);
         },
-        [this, older, generation](const Api::Error &error) {
+        [this, which, generation](const Api::Error &error) {
             qCInfo(lcMessages).noquote() << "history not loaded:" << error.fullDescription;
-            historyFailed(older, generation);
+            if (which == Pages::Newer)
+                m_newerOutstanding = false;
+            else
+                historyFailed(which == Pages::Older, generation);
         }));
 }
 
@@ -469,25 +479,49 @@ void ChatViewController::requestStickers(qint32 groupId)
         [failed](const Api::Error &) { failed(); }));
 }
 
-void ChatViewController::olderPageArrived(const std::weak_ptr<Message> &first, const MessageList &messages)
+void ChatViewController::olderPageArrived(const std::weak_ptr<Message> &first, const MessageList &messages, int asked,
+                                          std::optional<quint64> mark)
 {
     m_pullsOutstanding = qMax(0, m_pullsOutstanding - 1);
-    // A page older than a row that is no longer the first (the rows were replaced since) would
-    // land in the wrong place.
+    // A page older than a row that is no longer the first (the rows were replaced since, or the
+    // page came twice) would land in the wrong place.
     const std::shared_ptr<Message> wasFirst = first.lock();
-    if (!messages.isEmpty() && wasFirst && !m_conversation.isEmpty() && m_conversation.at(0).message == wasFirst) {
-        m_conversation.prependOlder(messages);
-        reloadMessages();
-    }
+    const bool inPlace = wasFirst && !m_conversation.isEmpty() && m_conversation.at(0).message == wasFirst &&
+        (!mark || *mark == m_conversation.mark());
+    if (inPlace)
+        keepingPlace([&] { m_conversation.prependOlder(messages, asked); });
     if (m_pullsOutstanding == 0)
         m_messageTableView->stopRefreshAnimation();
     finishLoading();
+    pageNearEdges();
+}
+
+void ChatViewController::newerPageArrived(const std::weak_ptr<Message> &last, const MessageList &messages,
+                                          std::optional<quint64> mark)
+{
+    m_newerOutstanding = false;
+    const std::shared_ptr<Message> wasLast = last.lock();
+    const bool inPlace = wasLast && !m_conversation.isEmpty() &&
+        m_conversation.at(m_conversation.size() - 1).message == wasLast && (!mark || *mark == m_conversation.mark());
+    // A page in place that brings nothing new: the history has nothing more there, whatever was
+    // counted; the newest page, asked at the end, tells what there is.
+    if (inPlace)
+        keepingPlace([&] {
+            if (m_conversation.appendNewer(messages) == 0) {
+                m_conversation.forgetNewerPagedOut();
+                m_newestDue = true;
+            }
+        });
+    pageNearEdges();
 }
 
 void ChatViewController::historyArrived(const MessageList &messages, quint64 since)
 {
-    m_askingNewest = false;
-    if (!messages.isEmpty()) {
+    // The newest page replaces nothing the member is reading: away from the end it is let go, the
+    // rows after the ones in view come page by page as the member scrolls down, and the newest page
+    // is asked again once they are at the end.
+    m_newestDue = !messages.isEmpty() && !isAtEnd() && !m_conversation.isEmpty();
+    if (!messages.isEmpty() && !m_newestDue) {
         takeArrivals();
         m_conversation.replaceAll(messages, since);
         m_layouts.clear();
@@ -498,22 +532,73 @@ void ChatViewController::historyArrived(const MessageList &messages, quint64 sin
     finishLoading();
 }
 
-// Rows that left the window for older ones come back once the member is at the end again.
-void ChatViewController::askNewestWhenAtEnd()
+bool ChatViewController::isAtEnd() const
 {
-    if (m_conversation.newerPagedOut() == 0 || m_askingNewest || chatMemberId() <= 0)
-        return;
+    if (m_conversation.newerPagedOut() > 0 || m_conversation.threadRowsBelow() > 0)
+        return false;
     const qreal end = m_messageTableView->contentHeight() - m_messageTableView->viewport()->height();
-    if (m_messageTableView->contentOffset() < end - 1)
+    return m_messageTableView->contentOffset() >= end - 1;
+}
+
+void ChatViewController::pageNearEdges()
+{
+    if (!m_messageTableView || m_conversation.isEmpty())
         return;
-    m_askingNewest = true;
-    requestHistory(FirstPageSize, QString());
+    TableView *table = m_messageTableView;
+    const qreal view = table->viewport()->height();
+    const qreal offset = table->contentOffset();
+    // Rows that fit the view are not scrolled: a pull asks for older ones.
+    if (table->contentHeight() <= view)
+        return;
+    const bool nearTop = offset < view;
+    const bool nearEnd = offset > table->contentHeight() - 2 * view;
+    if (m_conversation.holdsThread()) {
+        if (nearTop && m_conversation.threadRowsAbove() > 0)
+            keepingPlace([this] { m_conversation.pageLocally(-ScrollPageSize); });
+        else if (nearEnd && m_conversation.threadRowsBelow() > 0)
+            keepingPlace([this] { m_conversation.pageLocally(ScrollPageSize); });
+        return;
+    }
+    if (chatMemberId() <= 0)
+        return;
+    if (nearTop && m_conversation.olderPagedOut() && m_pullsOutstanding == 0) {
+        takeArrivals();
+        if (const std::optional<Conversation::OlderPage> older = m_conversation.olderPage(ScrollPageSize)) {
+            ++m_pullsOutstanding;
+            requestHistory(older->size, older->mid, older->page, Pages::Older);
+        }
+    }
+    if (nearEnd && !m_newerOutstanding) {
+        if (const std::optional<Conversation::Page> newer = m_conversation.newerPage(ScrollPageSize)) {
+            m_newerOutstanding = true;
+            requestHistory(newer->size, newer->mid, newer->page, Pages::Newer);
+        } else if (m_newestDue && isAtEnd()) {
+            m_newestDue = false;
+            requestHistory(FirstPageSize, QString());
+        }
+    }
+}
+
+void ChatViewController::keepingPlace(const std::function<void()> &change)
+{
+    TableView *table = m_messageTableView;
+    // The first row in view, and where it shows.
+    std::shared_ptr<Message> anchor;
+    qreal screenY = 0;
+    const QList<IndexPath> shown = table->indexPathsForVisibleRows();
+    if (!shown.isEmpty() && shown.first().row < m_conversation.size()) {
+        anchor = m_conversation.at(shown.first().row).message;
+        screenY = table->rectForRow(shown.first()).top() - table->contentOffset();
+    }
+    change();
+    reloadMessages();
+    const int row = anchor ? m_conversation.indexOf(anchor.get()) : -1;
+    if (row >= 0)
+        table->setContentOffset(table->rectForRow(IndexPath{0, row}).top() - screenY);
 }
 
 void ChatViewController::historyFailed(bool older, int generation)
 {
-    if (!older)
-        m_askingNewest = false;
     if (older) {
         m_pullsOutstanding = qMax(0, m_pullsOutstanding - 1);
         if (m_pullsOutstanding == 0)
@@ -528,11 +613,12 @@ void ChatViewController::historyFailed(bool older, int generation)
     }
 }
 
+// The thread came whole: it is kept aside, and the window moves over it as the member scrolls.
 void ChatViewController::threadArrived(const MessageList &messages, quint64 since)
 {
     if (!messages.isEmpty()) {
         takeArrivals();
-        m_conversation.replaceAll(messages, since);
+        m_conversation.setThread(messages, since);
         m_layouts.clear();
         reloadMessages();
     }
@@ -555,6 +641,7 @@ void ChatViewController::memberArrived(int generation, const std::shared_ptr<Use
         return;
     }
     m_currentUserId = QString::number(Settings::standard().integerForKey(QStringLiteral("userID")));
+    m_conversation.setMemberId(m_currentUserId.toInt());
     requestHistory(PageSize, QString());
 }
 
@@ -799,7 +886,7 @@ void ChatViewController::insertRowAtTop()
         return;
     }
     ++m_pullsOutstanding;
-    requestHistory(older->size, older->mid, older->page);
+    requestHistory(older->size, older->mid, older->page, Pages::Older);
 }
 
 // ---- sending --------------------------------------------------------------------------------------
@@ -813,9 +900,24 @@ std::shared_ptr<Message> ChatViewController::ownMessage(const QString &text)
     return message;
 }
 
+void ChatViewController::showNewestRows()
+{
+    if (m_conversation.holdsThread()) {
+        m_conversation.showThreadEnd();
+        return;
+    }
+    if (m_conversation.newerPagedOut() == 0)
+        return;
+    // Only rows on no server yet stay; the newest page comes back after them.
+    m_conversation.replaceAll({}, m_conversation.mark());
+    m_layouts.clear();
+    requestHistory(FirstPageSize, QString());
+}
+
 void ChatViewController::insertOwnRow(const std::shared_ptr<Message> &message)
 {
     takeArrivals();
+    showNewestRows();
     // The row reads Sent only once the connection or the site took it.
     if (m_mailMode) {
         m_conversation.append(message);
@@ -1001,7 +1103,16 @@ void ChatViewController::showArrivals()
     m_arrivalsDue = false;
     if (m_arrivals.isEmpty())
         return;
+    const int before = m_conversation.newerPagedOut();
     int from = moveArrivals(ArrivalRowsPerTurn);
+    // Away from the end, rows received are only counted: they come as a page of newer rows.
+    if (before > 0) {
+        if (!m_arrivals.isEmpty()) {
+            m_arrivalsDue = true;
+            QMetaObject::invokeMethod(this, &ChatViewController::showArrivals, Qt::QueuedConnection);
+        }
+        return;
+    }
     // Rows that left at the start move every row up.
     if (letGoOfDropped())
         from = 0;
@@ -1252,6 +1363,15 @@ void ChatViewController::moveInputBar(int top, int durationMs, const QString &an
 
 bool ChatViewController::eventFilter(QObject *watched, QEvent *event)
 {
+    // A conversation at its end stays at its end when the list grows or shrinks.
+    // The filter sees the new size before the list does, while its scroll range is still the old
+    // one: the list takes it, then goes back to its end.
+    if (m_messageTableView && watched == m_messageTableView && event->type() == QEvent::Resize && isAtEnd() &&
+        !m_conversation.isEmpty()) {
+        static_cast<QObject *>(m_messageTableView)->event(event);
+        scrollToLastRow(false);
+        return true;
+    }
     if (m_messageTableView && watched == m_messageTableView->viewport() && event->type() == QEvent::MouseButtonRelease)
         tableViewTapped();
     return ViewController::eventFilter(watched, event);

@@ -17,7 +17,9 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class ActivityIndicator;
 class Button;
@@ -53,6 +55,9 @@ public:
     static constexpr int StripHeight = 50;
     static constexpr int PageSize = 6;
     static constexpr int FirstPageSize = 10;
+    // Rows a page asks for, or moves over a thread kept aside, as the member scrolls to rows the
+    // window let go; asked for while the view is within a screen of the window's edge.
+    static constexpr int ScrollPageSize = 50;
     // A typing notice goes out when the member types, again at most this often while he goes on.
     static constexpr int TypingNoticeIntervalMs = 3000;
     // The friend's typing row goes this long after his last notice (his notices repeat sooner
@@ -162,7 +167,10 @@ private:
     void buildStickerPanel();
     void loadConversation();
     void startPushEntry();
-    void requestHistory(int size, const QString &mid, int page = 1);
+    // Which rows a history request is for: the newest page, a page before the first row held or
+    // one after the last.
+    enum class Pages { Newest, Older, Newer };
+    void requestHistory(int size, const QString &mid, int page = 1, Pages which = Pages::Newest);
     void requestThread(qint32 threadId);
     void requestStickerGroups();
     void requestStickers(qint32 groupId);
@@ -170,8 +178,16 @@ private:
     // Answers, filed under what asked: the newest page, or an older page that goes in front of the
     // row that was first when it was asked for; `generation` is the load that asked.
     void historyArrived(const MessageList &messages, quint64 since);
-    void olderPageArrived(const std::weak_ptr<Message> &first, const MessageList &messages);
-    void askNewestWhenAtEnd();
+    // A page lands only next to the row it was asked after, and a page counted from the newest
+    // only if no row came since (`mark`): else it is asked again as the member scrolls.
+    void olderPageArrived(const std::weak_ptr<Message> &first, const MessageList &messages, int asked,
+                          std::optional<quint64> mark);
+    void newerPageArrived(const std::weak_ptr<Message> &last, const MessageList &messages, std::optional<quint64> mark);
+    // Pages rows in as the view nears an edge of the window beyond which rows went out.
+    void pageNearEdges();
+    // Applies `change` to the rows, the rows in view staying where they are on the screen.
+    void keepingPlace(const std::function<void()> &change);
+    bool isAtEnd() const;
     // Lets go of what was kept for rows that left the window; true when any did.
     bool letGoOfDropped();
     void historyFailed(bool older, int generation);
@@ -185,6 +201,8 @@ private:
     void retryStickers();
     static QString stickerGroupKey(qint32 groupId);
     void finishLoading();
+    // The member writes from the end of the conversation: the window goes back to its newest rows.
+    void showNewestRows();
     // Asks again for the newest page and the stickers when their load failed.
     void reloadWhatFailed();
     void showFailure(const QString &text);
@@ -241,8 +259,10 @@ private:
     QString m_currentUserId;
     QString m_friendId;
     int m_pullsOutstanding = 0;
-    // The newest page is on its way again, for rows an older page pushed out.
-    bool m_askingNewest = false;
+    // A page of rows after the last one held is on its way.
+    bool m_newerOutstanding = false;
+    // The newest page came while the member read older rows: it is asked again at the end.
+    bool m_newestDue = false;
     // The newest page failed and nothing is shown: "could not be loaded" stands.
     bool m_historyFailed = false;
     int m_generation = 0;

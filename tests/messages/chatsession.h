@@ -3,10 +3,15 @@
 #include "messages/socketclient.h"
 #include "platform/secretstore.h"
 #include "platform/settings.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/viewcontroller.h"
 #include "support/chatserver.h"
 #include "support/testsupport.h"
 
+#include <QApplication>
 #include <QTest>
+
+#include <memory>
 
 // The signed-in member's chat session against a test's chat server, as the sign-in leaves it: the
 // member's id, the server's address, port and key, the member's message key; and the one socket.
@@ -37,5 +42,22 @@ inline void closeSocket()
     SocketClient::defaultManager().setIsAppExit(true);
     SocketClient::defaultManager().disconnectSocket();
 }
+
+// A bottom screen with `screen` pushed over it, in a shown window.
+struct Stack
+{
+    explicit Stack(ViewController *screen)
+        : root(new ViewController)
+        , navigation(new NavigationController(root))
+    {
+        navigation->resize(ViewController::DefaultSize);
+        navigation->show();
+        QApplication::setActiveWindow(navigation.get());
+        navigation->pushViewController(screen, false);
+        navigation->finishTransition();
+    }
+    ViewController *root;
+    std::unique_ptr<NavigationController> navigation;
+};
 
 }

@@ -110,22 +110,7 @@ QStringList rows(const ChatViewController &screen)
     return list;
 }
 
-// A bottom screen with the conversation pushed over it, in a shown window.
-struct Stack
-{
-    explicit Stack(ChatViewController *screen)
-        : root(new ViewController)
-        , navigation(new NavigationController(root))
-    {
-        navigation->resize(ViewController::DefaultSize);
-        navigation->show();
-        QApplication::setActiveWindow(navigation.get());
-        navigation->pushViewController(screen, false);
-        navigation->finishTransition();
-    }
-    ViewController *root;
-    std::unique_ptr<NavigationController> navigation;
-};
+using chatsession::Stack;
 
 } // namespace
 
@@ -609,7 +594,10 @@ private slots:
         QCOMPARE(rows(*screen).first(), QStringLiteral("theirs:old 0"));
         QCOMPARE(rows(*screen).last(), QStringLiteral("mine:latest"));
 
-        // Back from another screen: the newest page replaces the rows; nothing is doubled.
+        // Back from another screen at the end: the newest page replaces the rows; nothing is
+        // doubled.
+        TableView *table = screen->messageTableView();
+        table->scrollToRow(IndexPath{0, screen->conversation().size() - 1}, TableView::ScrollPosition::Bottom, false);
         stack.navigation->pushViewController(new ViewController, false);
         stack.navigation->finishTransition();
         stack.navigation->popViewController(false);
@@ -657,26 +645,21 @@ private slots:
         const QImage shot = table->cellForRow(IndexPath{0, longRow})->grab().toImage();
         QVERIFY(!shot.isNull());
 
-        // Pulled for at the top: the five rows before the window, counted back from the newest.
+        // At the top, the rows before the window come back page by page, counted back from the
+        // newest while the first row has no id; the newest rows go out below.
         table->setContentOffset(0);
-        screen->insertRowAtTop();
-        QVERIFY(screen->shouldViewMoreMessage());
-        QTRY_VERIFY(!screen->shouldViewMoreMessage());
-        QCOMPARE(rest("history").last().value("query").toObject(),
-                 (QJsonObject{{"from", "1"}, {"to", "7"}, {"size", "5"}, {"page", QString::number(window / 5 + 1)}}));
-        QCOMPARE(rows(*screen).first(), QStringLiteral("theirs:flood %1").arg(flood - window - 5));
+        QTRY_COMPARE_WITH_TIMEOUT(rows(*screen).first(), QStringLiteral("theirs:flood 0"), testsupport::EventTimeoutMs);
+        QCOMPARE(rest("history").at(1).value("query").toObject(),
+                 (QJsonObject{{"from", "1"}, {"to", "7"}, {"size", "50"}, {"page", QString::number(window / 50 + 1)}}));
         QCOMPARE(screen->conversation().size(), window);
-        QCOMPARE(screen->conversation().newerPagedOut(), 5);
-        QCOMPARE(rows(*screen).last(), QStringLiteral("theirs:flood %1").arg(flood - 6));
+        QCOMPARE(screen->conversation().newerPagedOut(), flood - window);
 
-        // Back at the end: the newest page again.
-        const qsizetype asked = rest("history").size();
+        // Back at the end: the rows after the window, page by page, up to the newest.
         table->scrollToRow(IndexPath{0, screen->conversation().size() - 1}, TableView::ScrollPosition::Bottom, false);
-        QTRY_COMPARE(rest("history").size(), asked + 1);
-        QCOMPARE(rest("history").last().value("query").toObject(),
-                 (QJsonObject{{"from", "1"}, {"to", "7"}, {"size", "10"}, {"page", "1"}}));
-        QTRY_COMPARE(rows(*screen).last(), last);
-        QCOMPARE(screen->conversation().newerPagedOut(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->conversation().newerPagedOut(), 0, testsupport::EventTimeoutMs);
+        table->scrollToRow(IndexPath{0, screen->conversation().size() - 1}, TableView::ScrollPosition::Bottom, false);
+        QCOMPARE(rows(*screen).last(), last);
+        QCOMPARE(rows(*screen).first(), QStringLiteral("theirs:flood %1").arg(flood - window));
     }
 
     void aPullWithoutServerRowsAsksForTheNewestPage()
@@ -707,6 +690,8 @@ private slots:
         scriptStaleHistory(5, 800);
         screen->insertRowAtTop();
         m_server.command(cmd("addLog", {{"id", 300}, {"from", 5}, {"to", Me}, {"text", "newer"}}));
+        // The member is at the end as they leave: the newest page is theirs to read.
+        screen->messageTableView()->scrollToRow(IndexPath{0, 5}, TableView::ScrollPosition::Bottom, false);
         stack.navigation->pushViewController(new ViewController, false);
         stack.navigation->finishTransition();
         stack.navigation->popViewController(false);

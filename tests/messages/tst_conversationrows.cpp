@@ -290,6 +290,100 @@ private slots:
             conversation.insertOwn(row(id, "12", "t"));
         QCOMPARE(conversation.oldestMessageId(), mid);
     }
+
+    // A window paged up and down again through a history of numbered rows: a page that lands twice
+    // or overlaps what is held adds only the rows not held; what went out below is asked again
+    // from the id of the row after it, or counted back from the newest where rows carry none.
+    void pagesLandOnceWhereverTheyOverlap()
+    {
+        const auto page = [](int from, int to) {
+            MessageList list;
+            for (int id = from; id < to; ++id)
+                list << row(QString::number(id), "3", QString::number(id));
+            return list;
+        };
+        const auto ids = [](const Conversation &conversation) {
+            QList<int> list;
+            for (const Conversation::Row &r : conversation.rows())
+                list << r.message->mID.value_or("0").toInt();
+            return list;
+        };
+        const auto consecutive = [&](const Conversation &conversation, int first, int count) {
+            QList<int> expected;
+            for (int i = 0; i < count; ++i)
+                expected << first + i;
+            return ids(conversation) == expected;
+        };
+        const int window = int(Conversation::MaxRows);
+        Conversation conversation;
+        conversation.replaceAll(page(1000, 1010));
+        // Up: full pages, one of them twice, one overlapping.
+        QCOMPARE(conversation.prependOlder(page(950, 1000), 50), 50);
+        QCOMPARE(conversation.prependOlder(page(950, 1000), 50), 0);
+        QCOMPARE(conversation.prependOlder(page(930, 960), 30), 20);
+        QVERIFY(conversation.olderPagedOut());
+        for (int first = 880; first >= 780; first -= 50)
+            conversation.prependOlder(page(first, first + 50), 50);
+        QVERIFY(consecutive(conversation, 780, window));
+        QCOMPARE(conversation.newerPagedOut(), 1010 - 980);
+        // A page shorter than asked holds the first row.
+        conversation.prependOlder(page(770, 780), 50);
+        QVERIFY(!conversation.olderPagedOut());
+        QVERIFY(consecutive(conversation, 770, window));
+
+        // Down: from the id of the row after the rows wanted.
+        std::optional<Conversation::Page> next = conversation.newerPage(25);
+        QVERIFY(next);
+        QCOMPARE(next->size, 25);
+        QCOMPARE(next->mid, QStringLiteral("995"));
+        QCOMPARE(conversation.appendNewer(page(970, 995)), 25);
+        QCOMPARE(conversation.appendNewer(page(970, 995)), 0);
+        QCOMPARE(conversation.appendNewer(page(990, 1000)), 5);
+        QVERIFY(consecutive(conversation, 800, window));
+        next = conversation.newerPage(25);
+        QVERIFY(next && next->mid.isEmpty());
+        // The last rows reach the newest: counted back from it, the page right after the window.
+        QCOMPARE(next->size * (next->page - 1), conversation.newerPagedOut() - next->size);
+        QCOMPARE(conversation.appendNewer(page(1000, 1010)), 10);
+        QCOMPARE(conversation.newerPagedOut(), 0);
+        QVERIFY(consecutive(conversation, 810, window));
+
+        // While the end is not held, a row received is counted, not shown; an own row is the
+        // screen's to place after it asked for the newest rows.
+        conversation.prependOlder(page(760, 810), 50);
+        QCOMPARE(conversation.append(row("", "3", "live")), -1);
+        QCOMPARE(conversation.newerPagedOut(), 51);
+        QCOMPARE(conversation.appendTyping(Conversation::typingRow(3, "12")), -1);
+    }
+
+    // A thread kept whole: the window moves over it with no request, both ways, within its
+    // ceiling, and every row is reached once.
+    void aThreadKeptAsideIsPagedLocally()
+    {
+        constexpr int Count = 1040;
+        MessageList thread;
+        for (int i = 0; i < Count; ++i)
+            thread << row(QString(), "3", QString::number(i));
+        Conversation conversation;
+        conversation.setThread(thread);
+        QVERIFY(conversation.holdsThread());
+        QCOMPARE(conversation.size(), int(Conversation::MaxRows));
+        QCOMPARE(conversation.threadRowsAbove(), Count - int(Conversation::MaxRows));
+        QCOMPARE(conversation.at(conversation.size() - 1).message->mText, QStringLiteral("1039"));
+        int moved = 0;
+        while (conversation.threadRowsAbove() > 0)
+            moved += conversation.pageLocally(-50);
+        QCOMPARE(moved, Count - int(Conversation::MaxRows));
+        QCOMPARE(conversation.at(0).message->mText, QStringLiteral("0"));
+        for (int i = 1; i < conversation.size(); ++i)
+            QCOMPARE(conversation.at(i).message->mText->toInt(), conversation.at(i - 1).message->mText->toInt() + 1);
+        // An own mail goes to the end of the thread, and shows once the window is there.
+        QCOMPARE(conversation.append(row(QString(), "12", "mine")), -1);
+        conversation.showThreadEnd();
+        QCOMPARE(conversation.at(conversation.size() - 1).message->mText, QStringLiteral("mine"));
+        QCOMPARE(conversation.threadRowsBelow(), 0);
+        QVERIFY(conversation.bytes() <= Conversation::MaxBytes);
+    }
 };
 
 QUORVIA_TEST_MAIN(TestConversationRows)

@@ -136,6 +136,9 @@ const state = {
   dropNext: { count: 0, how: 'packet' },
   scripted: { history: [], stickerGroups: [], stickers: [], register: [] },
   siteUrl: null,            // where the site wants to hear which conversations were read
+  historyDelayMs: 0,        // history pages answered after a random time up to this
+  holdHistory: false,       // history pages wait for releaseHistory
+  heldHistory: [],
 };
 
 // The demo account: its conversations are its mail threads on the demo site.
@@ -327,7 +330,15 @@ function handleRest(req, res) {
     const page = Math.max(1, parseInt(query.page, 10) || 1);
     return afterSiteThread(query.from, query.to, () => {
       const logs = historyPage(String(query.from), String(query.to), size, page, query.mid);
-      send(res, 200, { logs: logs.map((l) => logEntry(req, l)) });
+      const answer = () => send(res, 200, { logs: logs.map((l) => logEntry(req, l)) });
+      // Pages held back a while (up to `historyDelayMs`, each its own time) land late and out of
+      // order; held ones are answered when released, as the history then stands.
+      if (state.holdHistory) state.heldHistory.push(() => {
+        const now = historyPage(String(query.from), String(query.to), size, page, query.mid);
+        send(res, 200, { logs: now.map((l) => logEntry(req, l)) });
+      });
+      else if (state.historyDelayMs > 0) setTimeout(answer, Math.floor(Math.random() * state.historyDelayMs));
+      else answer();
     });
   }
 
@@ -842,6 +853,21 @@ function runCommand(command) {
       return {};
     case 'resetScripts':
       for (const kind of Object.keys(state.scripted)) state.scripted[kind] = [];
+      state.historyDelayMs = 0;
+      state.holdHistory = false;
+      for (const answer of state.heldHistory.splice(0)) answer();
+      return {};
+    case 'holdHistory':
+      state.holdHistory = true;
+      return {};
+    case 'releaseHistory': {
+      state.holdHistory = false;
+      const held = state.heldHistory.splice(0);
+      for (const answer of held) answer();
+      return { released: held.length };
+    }
+    case 'historyDelay':
+      state.historyDelayMs = Number(command.ms) || 0;
       return {};
     case 'say': {
       // As if `from` had sent the line over its socket.
@@ -854,6 +880,21 @@ function runCommand(command) {
       }
       if (typeof command.text !== 'string') throw new Error('say needs a text or a sticker');
       return { id: say(from, to, command.text) };
+    }
+    case 'sayMany': {
+      // `count` lines from `from` to `to`, texts `prefix` followed by their number from `first`.
+      const from = memberId(command.from), to = memberId(command.to);
+      if (from === null || to === null) throw new Error('sayMany needs from and to');
+      const first = Number(command.first) || 0;
+      for (let i = 0; i < Number(command.count); ++i) say(from, to, String(command.prefix) + (first + i));
+      return {};
+    }
+    case 'addLogs': {
+      // `count` lines kept as history only, numbered as sayMany numbers them.
+      const first = Number(command.first) || 0;
+      for (let i = 0; i < Number(command.count); ++i)
+        state.logs.push({ id: state.nextLogId++, from: command.from, to: command.to, text: String(command.prefix) + (first + i) });
+      return {};
     }
     case 'addLog': {
       const log = { id: command.id !== undefined ? command.id : state.nextLogId++, from: command.from, to: command.to, text: command.text };
