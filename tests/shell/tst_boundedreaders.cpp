@@ -15,6 +15,7 @@
 #include "platform/ui/imageloader.h"
 #include "support/facebookstandin.h"
 #include "support/scriptedchatpeer.h"
+#include "support/shards.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -65,7 +66,11 @@ private slots:
         testsupport::useFacebookStandIns(m_site->url());
     }
 
-    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
+    void init()
+    {
+        QUORVIA_SKIP_OUTSIDE_SHARD();
+        QVERIFY(testsupport::quietSite(*m_site));
+    }
 
     void everyReaderFailsPastItsBounds_data()
     {

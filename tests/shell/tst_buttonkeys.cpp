@@ -7,6 +7,7 @@
 #include "apptesting.h"
 #include "catalogueroutes.h"
 #include "keystesting.h"
+#include "support/shards.h"
 #include "support/testsupport.h"
 
 #include "application.h"
@@ -126,14 +127,19 @@ private slots:
         for (const char *scheme : {"http", "https", "mailto"})
             QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
         // The table pressed buttons, some of which send, some push a screen and some open the
-        // picker (a table that found none would pass every row).
+        // picker (a table that found none would pass every row); a shard, its share of them.
         qInfo("buttons pressed: %d on %d screens, %d sending, %d pushing, %d opening the picker", m_pressed,
               int(m_screens.size()), m_sending, m_pushing, m_picking);
-        QVERIFY(m_screens.size() >= 30);
-        QVERIFY(m_sending >= 5);
-        QVERIFY(m_pushing >= 10);
-        QVERIFY(m_picking >= 3);
+        // (Rounded down: which shard takes the few rows of a kind moves as routes are added.)
+        const auto share = [shards = testsupport::shardCount()](int whole) { return whole / shards; };
+        QVERIFY(m_screens.size() >= share(30));
+        QVERIFY(m_sending >= share(5));
+        QVERIFY(m_pushing >= share(10));
+        QVERIFY(m_picking >= share(3));
     }
+
+    // Each row of the table opens its own site and client (Session).
+    void init() { QUORVIA_SKIP_OUTSIDE_SHARD(); }
 
     void everyButtonAnswersItsKeysAsAClick_data()
     {

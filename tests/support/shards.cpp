@@ -4,14 +4,17 @@
 
 namespace testsupport {
 
-bool rowInShard()
+namespace {
+
+struct Shard
 {
-    struct Shard
-    {
-        int index = 0; // 1-based; 0 when the suite runs whole
-        int count = 1;
-    };
-    static const Shard shard = [] {
+    int index = 0; // 1-based; 0 when the suite runs whole
+    int count = 1;
+};
+
+const Shard &shard()
+{
+    static const Shard kept = [] {
         const QStringList parts = qEnvironmentVariable("QUORVIA_TEST_SHARD").split(QLatin1Char('/'));
         Shard read;
         if (parts.size() == 2) {
@@ -22,9 +25,21 @@ bool rowInShard()
             return Shard{};
         return read;
     }();
+    return kept;
+}
+
+}
+
+bool rowInShard()
+{
     static qint64 asked = 0;
     const qint64 row = asked++;
-    return shard.index == 0 || row % shard.count == shard.index - 1;
+    return shard().index == 0 || row % shard().count == shard().index - 1;
+}
+
+int shardCount()
+{
+    return shard().count;
 }
 
 }

@@ -10,6 +10,9 @@ namespace testsupport {
 
 // Whether the test function or data row about to run is this shard's; asked once a row.
 bool rowInShard();
+// How many shards the suite's rows are split into (1 when it runs whole): a count over the whole
+// table that a suite checks at its end is this shard's share of it.
+int shardCount();
 
 }
 
