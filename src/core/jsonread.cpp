@@ -79,6 +79,11 @@ bool JsonRead::truth(const QJsonObject &object, const QString &key)
     return truth(object.value(key));
 }
 
+bool JsonRead::truth(const QJsonObject &object, QLatin1StringView key)
+{
+    return truth(object.value(key));
+}
+
 namespace {
 
 template<typename Key>

@@ -25,6 +25,7 @@ std::optional<bool> flag(const QJsonObject &object, const QString &key, std::opt
 // A flag that is no when absent, null or unreadable.
 bool truth(const QJsonValue &value);
 bool truth(const QJsonObject &object, const QString &key);
+bool truth(const QJsonObject &object, QLatin1StringView key);
 // The same with Latin-1 keys ("feed_id"_L1), which parsers of long lists use: finding a Latin-1
 // key compares bytes with the answer's keys instead of converting each one.
 std::optional<QString> text(const QJsonObject &object, QLatin1StringView key,
