@@ -175,7 +175,10 @@ void JsonRead::Objects::const_iterator::settle()
 {
     while (m_at != m_end && !m_at->isObject())
         ++m_at;
-    if (m_at != m_end && !MemberSession::stillWanted())
+    if (m_at == m_end || m_unchecked-- > 0)
+        return;
+    m_unchecked = SessionCheckRecords - 1;
+    if (!MemberSession::stillWanted())
         m_at = m_end;
 }
 

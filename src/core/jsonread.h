@@ -39,7 +39,8 @@ std::optional<qint32> toInteger(const QJsonValue &value);
 std::optional<QString> toText(const QJsonValue &value);
 // The objects of an array in order, skipping elements that are not objects. Walked by a list parsed
 // aside, it ends early once the member's session it is parsed for has ended
-// (MemberSession::stillWanted): the rest would be read for nobody.
+// (MemberSession::stillWanted, asked at the first record and once a slice after it): the rest
+// would be read for nobody.
 class Objects
 {
 public:
@@ -58,7 +59,11 @@ public:
         void settle(); // on the next object, or at the end
         QJsonArray::const_iterator m_at;
         QJsonArray::const_iterator m_end;
+        // Records passed since the session was last asked about.
+        int m_unchecked = 0;
     };
+    // The session is asked about once a slice of this many records, not at each.
+    static constexpr int SessionCheckRecords = 64;
 
     const_iterator begin() const { return {m_array.begin(), m_array.end()}; }
     const_iterator end() const { return {m_array.end(), m_array.end()}; }
