@@ -4,7 +4,8 @@
 // 100,000-entry notifications list in the bell, the Pages list on 100,000 pages and an item's 100,000 comments, the
 // menu naming 100,000 of the member's pages, the blog, video and listing lists on 100,000 rows each, and the comment
 // screen on 100,000 comments with its move to the last one (each long list's screen also closed, until its rows are
-// freed). A
+// freed), a conversation whose chat server answers a 6-row history request with 100,000 rows while messages arrive,
+// and a mail thread of 10,000 mails scrolled to its top. A
 // stall is the processor time the main thread spends between two ticks of a 1-ms timer (the clock's gap is printed
 // beside it, and for the waits on the locked file it is the figure that counts). The baseline is the longest turn of
 // a bare event loop ticking the same timer in this process, over as long. Budget: no stall over 50 ms.
@@ -17,6 +18,7 @@
 #include "blogs/blogviewcontroller.h"
 #include "core/apioperation.h"
 #include "core/auth.h"
+#include "core/entities.h"
 #include "core/entitystore.h"
 #include "core/notificationmanager.h"
 #include "core/phrases.h"
@@ -33,6 +35,7 @@
 #include "platform/settings.h"
 #include "platform/slicedrelease.h"
 #include "platform/socketio/client.h"
+#include "platform/ui/activityindicator.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/tableview.h"
 #include "platform/ui/webview.h"
@@ -52,6 +55,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLockFile>
 #include <QPainter>
 #include <QProcess>
@@ -66,6 +70,7 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -823,6 +828,117 @@ void longLists(fixture::FixtureSite &site, const QJsonDocument &pages, const QJs
              [&] { return commentScreen(site, comments); }});
 }
 
+// The conversation screen pushed over a bottom screen in a shown window, settled.
+struct ShownConversation
+{
+    explicit ShownConversation(ChatViewController *screen)
+        : navigation(new ViewController)
+    {
+        navigation.resize(375, 667);
+        navigation.show();
+        navigation.pushViewController(screen, false);
+        navigation.finishTransition();
+    }
+    NavigationController navigation;
+};
+
+// A chat server that answers the request for the newest 6 rows with `answer` (100,000 rows) a
+// little after the screen asked, while 400 messages arrive, a few each millisecond: the longest
+// turn from the screen opening to the page and every message being in, and half a second more.
+Stall hugeHistoryPage(fixture::FixtureSite &site, const QJsonDocument &answer)
+{
+    constexpr int Arriving = 400;
+    constexpr qint32 FriendId = 2;
+    const QString key = QStringLiteral("benchkey");
+    Settings::standard().setString(QStringLiteral("chatServerUrl"), site.url());
+    Settings::standard().setString(QStringLiteral("chatServerKey"), key);
+    QMetaObject::invokeMethod(
+        &site,
+        [&] {
+            fixture::Response response = fixture::Response::json(answer);
+            response.delayMs = 200;
+            site.scriptNext(QLatin1Char('/') + key + QStringLiteral("/chat/get/"), response);
+        },
+        Qt::BlockingQueuedConnection);
+    auto chatFriend = EntityStore::shared().create<User>();
+    chatFriend->uID = FriendId;
+    chatFriend->uFullName = QStringLiteral("Marco Bellandi");
+    auto *screen = new ChatViewController;
+    screen->setCurrentFriend(chatFriend);
+    std::unique_ptr<ShownConversation> shown;
+    int sent = 0;
+    QTimer arrivals;
+    arrivals.setInterval(1);
+    QObject::connect(&arrivals, &QTimer::timeout, &arrivals, [&] {
+        for (int i = 0; i < 4 && sent < Arriving; ++i, ++sent)
+            screen->receiveMessageWithMessageContent(QStringLiteral("Live message %1 while the page comes").arg(sent),
+                                                     FriendId);
+    });
+    // The spinner turns until the page has landed (live rows do not stop it); a failure says so.
+    const auto paged = [&] {
+        return !screen->activityIndicator()->isAnimating() && screen->failureLabel()->isHidden();
+    };
+    QElapsedTimer after;
+    const Stall stall = longestTurn(
+        [&] {
+            shown = std::make_unique<ShownConversation>(screen);
+            arrivals.start();
+        },
+        [&] {
+            if (!after.isValid() && sent == Arriving && screen->arrivals().isEmpty() && paged())
+                after.start();
+            return after.isValid() && after.elapsed() > 500;
+        });
+    arrivals.stop();
+    std::printf("  rows held: %d; the page landed: %s; longest turn ended at %.0f ms\n", screen->conversation().size(),
+                paged() ? "yes" : "no", stall.at);
+    return andClosed(stall, [&] { shown.reset(); });
+}
+
+// A mail thread of `answer`'s mails opened in mail mode, then scrolled to its top (a screenful
+// at a time, a step each turn of 16 ms, until the first row is the thread's first mail or the
+// top stays put), and half a second more: the longest turn of it all.
+Stall hugeMailThread(fixture::FixtureSite &site, const QJsonDocument &answer, const QString &firstMail)
+{
+    scriptAnswer(site, QStringLiteral("accountapi.getThread"), answer);
+    SessionState::shared().isMailModuleExisted = true;
+    auto mail = EntityStore::shared().create<Mail>();
+    mail->mThreadID = 40;
+    mail->mUserID = 2;
+    auto *screen = new ChatViewController;
+    screen->setCurrentMail(mail);
+    std::unique_ptr<ShownConversation> shown;
+    QTimer scroll;
+    scroll.setInterval(16);
+    int stillAtTop = 0;
+    bool reachedFirst = false;
+    QObject::connect(&scroll, &QTimer::timeout, &scroll, [&] {
+        TableView *table = screen->messageTableView();
+        if (screen->conversation().isEmpty())
+            return;
+        reachedFirst =
+            screen->conversation().at(0).message->mText.value_or(QString()) == firstMail && table->contentOffset() <= 0;
+        stillAtTop = table->contentOffset() <= 0 ? stillAtTop + 1 : 0;
+        table->setContentOffset(std::max<qreal>(0, table->contentOffset() - table->viewport()->height()));
+    });
+    QElapsedTimer after;
+    const Stall stall = longestTurn(
+        [&] {
+            shown = std::make_unique<ShownConversation>(screen);
+            scroll.start();
+        },
+        [&] {
+            if (!after.isValid() && (reachedFirst || stillAtTop > 60))
+                after.start();
+            return after.isValid() && after.elapsed() > 500;
+        });
+    scroll.stop();
+    std::printf("  rows held: %d; the thread's first mail reached: %s; longest turn ended at %.0f ms\n",
+                screen->conversation().size(), reachedFirst ? "yes" : "no", stall.at);
+    const Stall closed = andClosed(stall, [&] { shown.reset(); });
+    SessionState::shared().isMailModuleExisted = false;
+    return closed;
+}
 }
 
 int main(int argc, char *argv[])
@@ -1030,5 +1146,23 @@ int main(int argc, char *argv[])
     }
     measure({"3,000 chat messages into an open conversation", 2, [&] { return chatBurst(site, false); }});
     measure({"3,000 chat stickers into an open conversation", 2, [&] { return chatBurst(site, true); }});
+
+    QJsonArray logs;
+    for (int i = 1; i <= Items; ++i)
+        logs.append(QJsonObject{{"id", QString::number(i)},
+                                {"from", i % 2 ? "2" : "1"},
+                                {"to", i % 2 ? "1" : "2"},
+                                {"text", QStringLiteral("History message %1, a line of talk from long ago.").arg(i)}});
+    const QJsonDocument history(QJsonObject{{"logs", logs}});
+    logs = {};
+    measure({"a history answer of 100,000 rows for a 6-row request while 400 messages arrive", 2,
+             [&] { return hugeHistoryPage(site, history); }});
+    constexpr int Mails = 10000;
+    QJsonArray mails;
+    for (int i = 0; i < Mails; ++i)
+        mails.append(QJsonObject{{"user_id", i % 2 ? 2 : 1}, {"text", QStringLiteral("mail %1").arg(i)}});
+    const QJsonDocument thread(QJsonObject{{"output", mails}});
+    measure({"a mail thread of 10,000 mails opened and scrolled to its top", 2,
+             [&] { return hugeMailThread(site, thread, QStringLiteral("mail 0")); }});
     return bench::finish("bench_stalls");
 }

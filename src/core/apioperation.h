@@ -333,7 +333,7 @@ template<class T> void releaseAside(T &&value)
 // Parses `answer` on a worker thread; back on the main thread the entities it made join the store
 // and `done` receives the result, while `asker` exists (it is alive when this is called) and the
 // member's `session` goes on. Once that session has ended, the entities and the result go nowhere,
-// and the parse stops at the next record of the list it reads (JsonRead::objects).
+// and the parse stops within a slice of records of the list it reads (JsonRead::objects).
 template<class Result, class Parse>
 void parseAside(QObject *asker, Session session, const Answer &answer, Parse parse,
                 std::function<void(const Result &)> done)

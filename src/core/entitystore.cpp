@@ -361,6 +361,8 @@ Step prepareSchema(QSqlDatabase &db)
     if (!statements.isEmpty() && fileVersion != 0 && fileVersion != SchemaVersion)
         qCInfo(lcStore) << "Store file of version" << fileVersion << "migrated";
 
+    // A conversation's messages are found without a scan when they are trimmed.
+    indexes << QStringLiteral("CREATE INDEX IF NOT EXISTS \"Message_conversation\" ON \"Message\" (mFrom, mTo)");
     statements << indexes;
     for (const QString &statement : std::as_const(statements)) {
         if (!query.exec(statement))
@@ -456,6 +458,124 @@ Step writeRows(QSqlDatabase &db, const std::vector<RowValues> &rows, std::vector
             ids[members[follower]] = ids[members[latest]];
     }
     return Step::Done;
+}
+
+// The ceilings of the file (SessionBounds): one conversation's messages, and the pages the rows use.
+constexpr qint64 ConversationRows = SessionBounds::of(SessionBounds::Held::StoredConversation).count;
+constexpr qint64 ConversationBytes = SessionBounds::of(SessionBounds::Held::StoredConversation).bytes;
+constexpr qint64 FileBytes = SessionBounds::of(SessionBounds::Held::StoreFile).bytes;
+
+// The two members of each conversation a job wrote messages of, each pair once.
+QList<std::pair<QString, QString>> conversationsOf(const std::vector<RowValues> &rows)
+{
+    static const int table = tableIndex(Message::staticEntityName());
+    static const auto place = [](const char *name) {
+        const std::vector<AttributeDescription> &attributes = schema()[size_t(table)].attributes;
+        for (size_t i = 0; i < attributes.size(); ++i) {
+            if (qstrcmp(attributes[i].name, name) == 0)
+                return int(i);
+        }
+        return -1;
+    };
+    static const int from = place("mFrom");
+    static const int to = place("mTo");
+    QSet<QString> seen;
+    QList<std::pair<QString, QString>> pairs;
+    for (const RowValues &row : rows) {
+        if (row.table != table)
+            continue;
+        QString a = row.values.value(from).toString();
+        QString b = row.values.value(to).toString();
+        // A row without both members (a typing mark) is in no conversation.
+        if (a.isEmpty() || b.isEmpty())
+            continue;
+        if (b < a)
+            std::swap(a, b);
+        if (!seen.contains(a + QChar(0x1f) + b)) {
+            seen.insert(a + QChar(0x1f) + b);
+            pairs.append({a, b});
+        }
+    }
+    return pairs;
+}
+
+// Inside the job's transaction: each conversation it wrote to keeps its newest messages within
+// the stored conversation's ceilings, the older ones leave the file.
+Step trimConversations(QSqlDatabase &db, const std::vector<RowValues> &rows)
+{
+    const QList<std::pair<QString, QString>> pairs = conversationsOf(rows);
+    if (pairs.isEmpty())
+        return Step::Done;
+    QSqlQuery trim(db);
+    if (!trim.prepare(QStringLiteral(
+            "DELETE FROM \"Message\" WHERE id IN (SELECT id FROM (SELECT id, "
+            "ROW_NUMBER() OVER (ORDER BY id DESC) AS n, "
+            "SUM(2 * (LENGTH(COALESCE(mText, '')) + LENGTH(COALESCE(mImageUrl, '')))) OVER (ORDER BY id DESC) AS bytes "
+            "FROM \"Message\" WHERE (mFrom = :from1 AND mTo = :to1) OR (mFrom = :from2 AND mTo = :to2)) "
+            "WHERE n > :rows OR bytes > :bytes)")))
+        return failed("Store statements cannot be prepared", trim.lastError());
+    for (const auto &[a, b] : pairs) {
+        trim.bindValue(QStringLiteral(":from1"), a);
+        trim.bindValue(QStringLiteral(":to1"), b);
+        trim.bindValue(QStringLiteral(":from2"), b);
+        trim.bindValue(QStringLiteral(":to2"), a);
+        trim.bindValue(QStringLiteral(":rows"), ConversationRows);
+        trim.bindValue(QStringLiteral(":bytes"), ConversationBytes);
+        if (!trim.exec())
+            return failed("Store conversation cannot be trimmed", trim.lastError());
+    }
+    return Step::Done;
+}
+
+// The bytes of the pages the file's rows use (free pages left out), or -1 when unknown.
+qint64 usedBytes(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    qint64 values[3] = {-1, -1, -1};
+    const char *const pragmas[] = {"PRAGMA page_count", "PRAGMA freelist_count", "PRAGMA page_size"};
+    for (int i = 0; i < 3; ++i) {
+        if (!query.exec(QLatin1String(pragmas[i])) || !query.next())
+            return -1;
+        values[i] = query.value(0).toLongLong();
+        query.finish();
+    }
+    return (values[0] - values[1]) * values[2];
+}
+
+// After a committed job: a file past its ceiling loses the oldest rows of every table, the same
+// share of each, until its rows use three quarters of it, and then gives the space back. On the
+// writer thread; nothing reads the rows back, so whatever went is asked of the site again.
+void boundFile(QSqlDatabase &db, const QString &path)
+{
+    qint64 used = usedBytes(db);
+    if (used <= FileBytes)
+        return;
+    const qint64 target = FileBytes / 4 * 3;
+    QSqlQuery query(db);
+    for (int round = 0; round < 8 && used > target; ++round) {
+        const double share = std::max(0.125, double(used - target) / double(used));
+        if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return;
+        bool done = true;
+        for (const TableSchema &table : schema()) {
+            const QString name = quoted(table.table);
+            done = query.exec(QStringLiteral("DELETE FROM %1 WHERE id IN (SELECT id FROM %1 ORDER BY id LIMIT "
+                                             "(SELECT CAST(COUNT(*) * %2 AS INTEGER) + 1 FROM %1))")
+                                  .arg(name)
+                                  .arg(share, 0, 'f', 6));
+            if (!done)
+                break;
+        }
+        if (!done || !query.exec(QStringLiteral("COMMIT"))) {
+            qCWarning(lcStore).noquote() << "Store file cannot be trimmed:" << query.lastError().text();
+            query.exec(QStringLiteral("ROLLBACK"));
+            return;
+        }
+        used = usedBytes(db);
+    }
+    if (!query.exec(QStringLiteral("VACUUM")))
+        qCWarning(lcStore).noquote() << "Store file keeps its free pages:" << query.lastError().text();
+    qCInfo(lcStore) << "Store file trimmed to" << QFileInfo(path).size() << "bytes";
 }
 
 constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -686,11 +806,15 @@ private:
                 m_schemaChecked = step == Step::Done;
                 if (step == Step::Done)
                     step = writeRows(db, job.rows, ids);
+                if (step == Step::Done)
+                    step = trimConversations(db, job.rows);
                 if (step == Step::Done && !query.exec(QStringLiteral("COMMIT")))
                     step = failed("Store save cannot be committed", query.lastError());
                 if (step != Step::Done)
                     query.exec(QStringLiteral("ROLLBACK")); // SQLite may have rolled back already
             }
+            if (step == Step::Done)
+                boundFile(db, job.path);
         }
         if (step != Step::Done)
             close(); // the next try starts from a fresh connection

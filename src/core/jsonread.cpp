@@ -79,6 +79,11 @@ bool JsonRead::truth(const QJsonObject &object, const QString &key)
     return truth(object.value(key));
 }
 
+bool JsonRead::truth(const QJsonObject &object, QLatin1StringView key)
+{
+    return truth(object.value(key));
+}
+
 namespace {
 
 template<typename Key>
@@ -170,7 +175,10 @@ void JsonRead::Objects::const_iterator::settle()
 {
     while (m_at != m_end && !m_at->isObject())
         ++m_at;
-    if (m_at != m_end && !MemberSession::stillWanted())
+    if (m_at == m_end || m_unchecked-- > 0)
+        return;
+    m_unchecked = SessionCheckRecords - 1;
+    if (!MemberSession::stillWanted())
         m_at = m_end;
 }
 

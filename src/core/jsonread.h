@@ -25,6 +25,7 @@ std::optional<bool> flag(const QJsonObject &object, const QString &key, std::opt
 // A flag that is no when absent, null or unreadable.
 bool truth(const QJsonValue &value);
 bool truth(const QJsonObject &object, const QString &key);
+bool truth(const QJsonObject &object, QLatin1StringView key);
 // The same with Latin-1 keys ("feed_id"_L1), which parsers of long lists use: finding a Latin-1
 // key compares bytes with the answer's keys instead of converting each one.
 std::optional<QString> text(const QJsonObject &object, QLatin1StringView key,
@@ -38,7 +39,8 @@ std::optional<qint32> toInteger(const QJsonValue &value);
 std::optional<QString> toText(const QJsonValue &value);
 // The objects of an array in order, skipping elements that are not objects. Walked by a list parsed
 // aside, it ends early once the member's session it is parsed for has ended
-// (MemberSession::stillWanted): the rest would be read for nobody.
+// (MemberSession::stillWanted, asked at the first record and once a slice after it): the rest
+// would be read for nobody.
 class Objects
 {
 public:
@@ -57,7 +59,11 @@ public:
         void settle(); // on the next object, or at the end
         QJsonArray::const_iterator m_at;
         QJsonArray::const_iterator m_end;
+        // Records passed since the session was last asked about.
+        int m_unchecked = 0;
     };
+    // The session is asked about once a slice of this many records, not at each.
+    static constexpr int SessionCheckRecords = 64;
 
     const_iterator begin() const { return {m_array.begin(), m_array.end()}; }
     const_iterator end() const { return {m_array.end(), m_array.end()}; }

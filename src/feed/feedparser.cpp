@@ -66,12 +66,13 @@ void readPictures(Feed &feed, const QJsonObject &item)
     feed.fImage = joined;
 
     if (urls.size() == 1) {
+        // The item's own id, counts and like state, as the item read them ("feed_is_liked" by its
+        // truth, not its presence: an unliked picture must not show as liked).
         auto photo = EntityStore::shared().create<Photo>();
-        photo->pID = JsonRead::id(item, "item_id"_L1);
-        photo->pNumberLikes = count(item, "feed_total_like"_L1, NullNumber);
-        photo->pNumberComments = count(item, "total_comment"_L1, NullNumber);
-        // The truth of "feed_is_liked", not its presence: an unliked picture must not show as liked.
-        photo->pIsLiked = truth(item, "feed_is_liked"_L1);
+        photo->pID = feed.fItemID;
+        photo->pNumberLikes = feed.fNumberLikes;
+        photo->pNumberComments = feed.fNumberComments;
+        photo->pIsLiked = feed.fIsLiked;
         feed.addPhotoForFeedObject(photo);
         return;
     }

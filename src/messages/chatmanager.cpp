@@ -92,11 +92,25 @@ QUrl ChatManager::stickersUrl(const QString &base, const QString &siteKey, const
                 encoded(groupId) + QStringLiteral("/?size=0&page=1"));
 }
 
-MessageList ChatManager::messagesFromHistory(const QJsonDocument &answer)
+MessageList ChatManager::messagesFromHistory(const QJsonDocument &answer, qsizetype atMost)
 {
+    const QJsonArray logs = answer.object().value(QLatin1String("logs")).toArray();
+    // The entries are oldest first and the page asked for ends at the newest of them: a server
+    // that answers more than was asked gives its newest `atMost`, and the rest is never looked at
+    // (nor made into entities the window would have to take).
+    qsizetype from = logs.size();
+    for (qsizetype kept = 0; from > 0 && kept < atMost;) {
+        if (logs.at(--from).isObject())
+            ++kept;
+    }
     MessageList messages;
+    messages.reserve(std::min(atMost, logs.size()));
     EntityStore &store = Global::defaultGlobal().globalManagedObjectContext();
-    for (const QJsonObject &entry : JsonRead::objects(answer.object().value(QLatin1String("logs")))) {
+    for (qsizetype i = from; i < logs.size(); ++i) {
+        const QJsonValue element = logs.at(i);
+        if (!element.isObject())
+            continue;
+        const QJsonObject entry = element.toObject();
         auto message = store.create<Message>();
         // A null id, text or member reads as the empty text.
         message->mID = JsonRead::text(entry, QStringLiteral("id"), QString());
@@ -108,6 +122,8 @@ MessageList ChatManager::messagesFromHistory(const QJsonDocument &answer)
             message->mImageUrl = JsonRead::text(sticker.toObject(), QStringLiteral("url"), QStringLiteral("url"));
         messages.append(message);
     }
+    if (from > 0)
+        qCInfo(lcMessages) << "history answer of" << logs.size() << "entries for" << atMost << "asked: the newest kept";
     return messages;
 }
 
@@ -157,9 +173,11 @@ Api::Operation<MessageList> ChatManager::historyOperation(const QString &fromUse
                                                           int page, const QString &mid)
 {
     // No "method" and no token: the chat server knows the site by its key.
-    Api::Operation<MessageList> operation(QString(), {}, Api::WithoutOutput::Success, [](const Api::Answer &answer) {
-        return messagesFromHistory(answer.document);
-    });
+    // Read where the answer is parsed (on a worker, for a large one), cut to the page asked for.
+    const qsizetype asked = std::max(1, size);
+    Api::Operation<MessageList> operation(
+        QString(), {}, Api::WithoutOutput::Success,
+        [asked](const Api::Answer &answer) { return messagesFromHistory(answer.document, asked); });
     operation.at(
         historyUrl(storedBase(), storedText(QStringLiteral("chatServerKey")), fromUserId, toUserId, size, page, mid),
         NoChatServer);

@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -91,10 +92,12 @@ public:
     static Api::Operation<std::optional<QList<Sticker>>> stickersOperation(qint32 groupId);
     // The member's chat key is part of this address, so the transport's diagnostics name it
     // without the key. While `asker` exists, `done` gets the groups or `failed` the text; an answer
-    // that is not a list reaches neither, nor does one past the ceiling or the deadline below.
+    // that is not a list reaches neither, nor does one past the reading ceiling or the deadline
+    // below. The reading ceiling is the transport's, far above what is kept: a long answer is read
+    // as JSON off the window's thread and offers its first groups (`stickerGroupsFrom`).
     // Returns the reply in flight, or null when no chat server is configured (the failure then
     // arrives later).
-    static constexpr qint64 MaximumStickerGroupsBytes = qint64(1) * 1024 * 1024;
+    static constexpr qint64 MaximumStickerGroupsBytes = qint64(16) * 1024 * 1024;
     static constexpr int StickerGroupsDeadlineMs = 30 * 1000;
     // `withoutList` hears an answer that is not a list, where the caller tells it apart.
     static QNetworkReply *requestStickerGroups(QObject *asker,
@@ -108,10 +111,12 @@ public:
     static QUrl stickerGroupsUrl(const QString &base, const QString &messageKey);
     static QUrl stickersUrl(const QString &base, const QString &siteKey, const QString &groupId);
 
-    // Answers. The history makes one `Message` entity per log entry, oldest first; the sticker
+    // Answers. The history makes one `Message` entity per log entry, oldest first, of at most the
+    // `atMost` newest entries (a page's size, what was asked); the sticker
     // lists are nullopt for an answer that is not a JSON array. The groups are the first ones
     // within the table of bounds' "sticker groups offered" row, the rest of a long answer left out.
-    static MessageList messagesFromHistory(const QJsonDocument &answer);
+    static MessageList messagesFromHistory(const QJsonDocument &answer,
+                                           qsizetype atMost = std::numeric_limits<qsizetype>::max());
     static std::optional<QList<StickerGroup>> stickerGroupsFrom(const QJsonDocument &answer);
     static std::optional<QList<Sticker>> stickersFrom(const QJsonDocument &answer);
 

@@ -1090,8 +1090,6 @@ void ChatViewController::appendIncoming(const std::shared_ptr<Message> &message)
     m_typingRowTimer.stop();
     Conversation::cutText(*message);
     // More than a window of them would push each other out of it as they are shown.
-    if (m_arrivals.size() >= MaxArrivals)
-        m_arrivals.remove(0, m_arrivals.size() - MaxArrivals + 1);
     m_arrivals.append(message);
     if (std::exchange(m_arrivalsDue, true))
         return;
@@ -1138,10 +1136,8 @@ int ChatViewController::moveArrivals(qsizetype count)
 {
     dropTypingRow();
     const int from = m_conversation.size();
-    const qsizetype taken = std::min(m_arrivals.size(), count);
-    for (qsizetype i = 0; i < taken; ++i)
-        m_conversation.append(m_arrivals.at(i));
-    m_arrivals.remove(0, taken);
+    for (const std::shared_ptr<Message> &message : m_arrivals.take(count))
+        m_conversation.append(message);
     return from;
 }
 

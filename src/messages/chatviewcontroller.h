@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/rowcache.h"
+#include "messages/arrivals.h"
 #include "messages/chatcells.h"
 #include "messages/chatmanager.h"
 #include "messages/conversation.h"
@@ -65,12 +66,8 @@ public:
     static constexpr int TypingRowLifetimeMs = 6000;
     // Rows received that one turn of the event loop adds to the conversation; more wait their turn.
     static constexpr int ArrivalRowsPerTurn = 100;
-    // Rows received and not yet shown, at most; past it the oldest go (they would leave the
-    // window as soon as they were shown).
-    static constexpr qsizetype MaxArrivals = SessionBounds::of(SessionBounds::Held::Arrivals).count;
-    static_assert(MaxArrivals * SessionBounds::of(SessionBounds::Held::MessageText).bytes <=
-                      SessionBounds::of(SessionBounds::Held::Arrivals).bytes,
-                  "arrivals are cut texts: their count bounds their bytes");
+    // Rows received and not yet shown, at most (and Arrivals::MaxBytes of them).
+    static constexpr qsizetype MaxArrivals = Arrivals::MaxCount;
     static inline const QString PushFailureTitle = QStringLiteral("Server Connection Problem");
     static inline const QString PushFailureMessage = QStringLiteral("Calm down and try");
 
@@ -92,7 +89,7 @@ public:
     bool isMailMode() const { return m_mailMode; }
     const Conversation &conversation() const { return m_conversation; }
     // Rows received and not yet shown.
-    const QList<std::shared_ptr<Message>> &arrivals() const { return m_arrivals; }
+    const QList<std::shared_ptr<Message>> &arrivals() const { return m_arrivals.messages(); }
     QString currentUserId() const { return m_currentUserId; }
     QString friendId() const { return m_friendId; }
     // A pull for older messages is on its way.
@@ -252,7 +249,7 @@ private:
     RowCache<Message, ChatRowLayout> m_layouts;
     // Rows received and not yet added to the conversation; showArrivals() is due on the next turn
     // while it holds any.
-    QList<std::shared_ptr<Message>> m_arrivals;
+    Arrivals m_arrivals;
     bool m_arrivalsDue = false;
     // The sticker each own sticker row stands for, to send it again.
     RowCache<Message, qint32> m_sentStickers;

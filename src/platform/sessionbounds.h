@@ -47,6 +47,8 @@ enum class Held {
     NotificationsWaiting,
     ArtworkDisk,
     StickerGroups,
+    StoredConversation,
+    StoreFile,
 };
 
 struct Bound
@@ -103,6 +105,13 @@ inline constexpr Bound Table[] = {
     // The chat server's sticker groups, each a button of the panel's strip with its picture, weighed
     // by the JSON values kept for it: the groups past it in the server's answer are not offered.
     {Held::StickerGroups, "sticker groups offered", 100, 256 * KiB, AtCeiling::KeepFirst},
+    // One conversation's messages in the store file (its texts and sticker addresses, two bytes a
+    // character), trimmed after each write by the store's writer thread. Nothing is shown from the
+    // file: a conversation always asks the chat server for what the member scrolls to.
+    {Held::StoredConversation, "a conversation's messages in the store file", 1000, 4 * MiB, AtCeiling::TrimOldest},
+    // The store file as a whole, by the pages its rows use: past it the oldest rows of every table
+    // go (down to three quarters of it) and the file gives the space back, on the writer thread.
+    {Held::StoreFile, "store file on disk", 0, 48 * MiB, AtCeiling::TrimOldest},
 };
 
 constexpr std::size_t size()

@@ -440,8 +440,8 @@ private slots:
         QTRY_COMPARE(aside(), QStringList());
     }
 
-    // A list parsed aside for a member who signs out meanwhile stops at its next record: the rest
-    // of a long list is not read for nobody.
+    // A list parsed aside for a member who signs out meanwhile stops within a slice of records: the
+    // rest of a long list is not read for nobody.
     void parseOfAnEndedSessionStops()
     {
         constexpr int Rows = 200000;
@@ -473,7 +473,8 @@ private slots:
         Api::endSession();
         signedOut.release();
         QTRY_VERIFY(asker.children().isEmpty()); // the parse's watcher is done
-        QVERIFY2(read <= SignOutAt + 1, qPrintable(u"%1 of %2 rows read"_s.arg(read).arg(Rows)));
+        QVERIFY2(read <= SignOutAt + JsonRead::Objects::SessionCheckRecords,
+                 qPrintable(u"%1 of %2 rows read"_s.arg(read).arg(Rows)));
         QVERIFY(!heard);
     }
 

@@ -41,6 +41,8 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
@@ -319,25 +321,39 @@ class TestSessionBounds : public QObject
         filled.offeredBytes = huge.size() * 2;
     }
 
-    // Messages received in one turn, before the screen shows any.
+    // Messages received in one turn, before the screen shows any: twice the count of long texts
+    // (cut as they come), then fewer stickers than the count whose addresses (kept whole) weigh
+    // past the bytes.
     void fillArrivals(const SessionBounds::Bound &bound, Filled &filled)
     {
         ChatViewController screen;
         auto friendMember = std::make_shared<User>();
         friendMember->uID = 2;
         screen.setCurrentFriend(friendMember);
+        const auto weigh = [&screen, &filled] {
+            qint64 bytes = 0;
+            for (const auto &message : screen.arrivals())
+                bytes += message->textBytes();
+            filled.held(screen.arrivals().size(), bytes);
+        };
         const QString text(64 * 1024, QLatin1Char('a'));
         const qint64 count = 2 * bound.count;
         // Their turn to be shown comes after the screen is gone.
         for (qint64 i = 0; i < count; ++i) {
             screen.receiveMessageWithMessageContent(text, 2);
-            qint64 bytes = 0;
-            for (const auto &message : screen.arrivals())
-                bytes += message->textBytes();
-            filled.held(screen.arrivals().size(), bytes);
+            weigh();
         }
-        filled.offeredCount = count;
-        filled.offeredBytes = count * text.size() * 2;
+        const QString address = QStringLiteral("http://chat.example.org/stickers/") + QString(256 * 1024, u's');
+        const qint64 stickers = bound.count / 2;
+        QVERIFY(stickers * address.size() * 2 > 2 * bound.bytes);
+        for (qint64 i = 0; i < stickers; ++i) {
+            screen.receiveStickerWithStickerUrl(address, 2);
+            weigh();
+        }
+        QVERIFY(!screen.arrivals().isEmpty());
+        QCOMPARE(screen.arrivals().last()->mImageUrl.value_or(QString()), address);
+        filled.offeredCount = count + stickers;
+        filled.offeredBytes = count * text.size() * 2 + stickers * address.size() * 2;
     }
 
     // Fewer entities than a batch, with texts heavy enough to pass its bytes.
@@ -388,6 +404,107 @@ class TestSessionBounds : public QObject
         QVERIFY(store.isWaitingToRetry());
         filled.offeredCount = count + qint64(EntityStore::BatchSize);
         filled.offeredBytes = count * text.size() * 2;
+    }
+
+    // The shared store writing to a file of its own for the time of a row, forgotten after it.
+    struct StoreInFolder
+    {
+        StoreInFolder()
+        {
+            EntityStore::shared().save();
+            EntityStore::shared().setFilePath(path);
+        }
+        ~StoreInFolder()
+        {
+            EntityStore::shared().forgetAll();
+            EntityStore::shared().setFilePath({});
+        }
+        QTemporaryDir folder;
+        QString path = folder.filePath(QStringLiteral("bounds.sqlite"));
+    };
+
+    // The store file's messages of one conversation, as a reader of the file counts them.
+    static std::pair<qint64, qint64> storedConversation(const QString &path, const QString &a, const QString &b)
+    {
+        std::pair<qint64, qint64> use{-1, -1};
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bounds reader"));
+            db.setDatabaseName(path);
+            if (db.open()) {
+                QSqlQuery query(db);
+                query.prepare(QStringLiteral("SELECT COUNT(*), SUM(2 * (LENGTH(COALESCE(mText, '')) + "
+                                             "LENGTH(COALESCE(mImageUrl, '')))) FROM \"Message\" WHERE "
+                                             "(mFrom = :from1 AND mTo = :to1) OR (mFrom = :from2 AND mTo = :to2)"));
+                query.bindValue(QStringLiteral(":from1"), a);
+                query.bindValue(QStringLiteral(":to1"), b);
+                query.bindValue(QStringLiteral(":from2"), b);
+                query.bindValue(QStringLiteral(":to2"), a);
+                if (query.exec() && query.next())
+                    use = {query.value(0).toLongLong(), query.value(1).toLongLong()};
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bounds reader"));
+        return use;
+    }
+
+    // Messages of one conversation written to the store file in batches, first twice its count of
+    // short ones, then long ones weighing twice its bytes (received live, both ways): after each
+    // write the file holds the newest within both ceilings, and the newest of all is there.
+    void fillStoredConversation(const SessionBounds::Bound &bound, Filled &filled)
+    {
+        const StoreInFolder stored;
+        const QString &path = stored.path;
+        EntityStore &store = EntityStore::shared();
+        const QString longText(64 * 1024, QLatin1Char('c'));
+        const qint64 shortCount = 2 * bound.count;
+        const qint64 longCount = 2 * bound.bytes / (longText.size() * 2) + 1;
+        QString newest;
+        for (qint64 i = 0; i < shortCount + longCount; ++i) {
+            auto message = store.create<Message>();
+            const bool mine = i % 2 == 0;
+            message->mFrom = mine ? QStringLiteral("1") : QStringLiteral("2");
+            message->mTo = mine ? QStringLiteral("2") : QStringLiteral("1");
+            newest = i < shortCount ? QStringLiteral("short %1").arg(i) : longText + QString::number(i);
+            message->mText = newest;
+            filled.offeredBytes += newest.size() * 2;
+            // Another conversation's rows are no part of it.
+            store.create<Message>()->mFrom = QStringLiteral("3");
+            if (i % 250 == 249 || i + 1 == shortCount + longCount) {
+                QTRY_VERIFY_WITH_TIMEOUT(store.save(), testsupport::EventTimeoutMs);
+                const auto [count, bytes] = storedConversation(path, QStringLiteral("1"), QStringLiteral("2"));
+                QVERIFY(count > 0);
+                filled.held(count, bytes);
+            }
+        }
+        filled.offeredCount = shortCount + longCount;
+        const auto [count, bytes] = storedConversation(path, QStringLiteral("2"), QStringLiteral("1"));
+        QVERIFY(count > 0 && bytes >= newest.size() * 2);
+    }
+
+    // Messages of many conversations (none past its own ceiling), written in batches until twice
+    // the file's ceiling went in: after each write the file stays within it, and the newest are
+    // there.
+    void fillStoreFile(const SessionBounds::Bound &bound, Filled &filled)
+    {
+        const StoreInFolder stored;
+        const QString &path = stored.path;
+        EntityStore &store = EntityStore::shared();
+        // Kept once in memory: every entity shares it.
+        const QString text(256 * 1024, QLatin1Char('f'));
+        const qint64 count = 2 * bound.bytes / text.size() + 1;
+        for (qint64 i = 0; i < count; ++i) {
+            auto message = store.create<Message>();
+            message->mFrom = QString::number(100 + i);
+            message->mTo = QStringLiteral("1");
+            message->mText = text;
+            filled.offeredBytes += text.size(); // as the file holds it, a byte a character
+            if (i % 16 == 15 || i + 1 == count) {
+                QTRY_VERIFY_WITH_TIMEOUT(store.save(), testsupport::EventTimeoutMs);
+                filled.held(i + 1, QFileInfo(path).size());
+            }
+        }
+        filled.offeredCount = count;
+        QCOMPARE(storedConversation(path, QString::number(100 + count - 1), QStringLiteral("1")).first, 1);
     }
 
     // Forms whose send failed after the member left them, each holding a third of the bytes, half
@@ -637,6 +754,12 @@ private slots:
             break;
         case Held::StickerGroups:
             fillStickerGroups(bound, filled);
+            break;
+        case Held::StoredConversation:
+            fillStoredConversation(bound, filled);
+            break;
+        case Held::StoreFile:
+            fillStoreFile(bound, filled);
             break;
         }
         if (QTest::currentTestFailed())
