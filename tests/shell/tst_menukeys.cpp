@@ -348,6 +348,8 @@ private slots:
             AlertOverlay *sheet = AlertOverlay::askingIn(window);
             QVERIFY(sheet);
             checkStartsOnAHarmlessButton(sheet);
+            if (QTest::currentTestFailed())
+                return;
             QSignalSpy answered(sheet, &AlertOverlay::answered);
             const QList<QPushButton *> buttons = sheet->findChildren<QPushButton *>();
             const QString first = buttonText(focus());
@@ -365,6 +367,8 @@ private slots:
                 AlertOverlay *menu = AlertOverlay::askingIn(window);
                 QVERIFY2(menu, "no menu opened");
                 checkStartsOnAHarmlessButton(menu);
+                if (QTest::currentTestFailed())
+                    return;
                 QTest::keyClick(focus(), Qt::Key_Escape);
                 QTRY_VERIFY(!AlertOverlay::askingIn(window));
                 QTRY_COMPARE(focus(), table);
@@ -373,6 +377,8 @@ private slots:
         }
         case catalogueroutes::Kind::Chooser:
             checkChooser(client, control);
+            if (QTest::currentTestFailed())
+                return;
             break;
         case catalogueroutes::Kind::Menu: {
             auto *bar = qobject_cast<QAbstractButton *>(control);
