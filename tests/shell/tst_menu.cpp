@@ -418,7 +418,8 @@ private slots:
     }
 
     // A module chosen far down the menu: the menu comes back at its top the next time, with the
-    // member and the search in view, whatever module was chosen from where.
+    // member and the search in view, whatever module was chosen from where, unless the entry of the
+    // screen shown lies below the fold: the keys start on it, and it shows, ringed.
     void menuOpensAtItsTop()
     {
         ShellWindow window;
@@ -435,6 +436,17 @@ private slots:
         QCOMPARE(container->visiblePanel(), SidePanelController::Visible::Center);
         window.openMenu();
         QCOMPARE(container->visiblePanel(), SidePanelController::Visible::Left);
+        const QRectF entry = table->rectForRow(IndexPath{2, lastModule});
+        QCOMPARE(table->currentRow(), std::optional<IndexPath>(IndexPath{2, lastModule}));
+        QVERIFY(table->contentOffset() > 0);
+        QVERIFY(entry.top() >= table->contentOffset() &&
+                entry.bottom() <= table->contentOffset() + table->viewport()->height());
+
+        // A module whose entry fits from the top: the menu opens at its top.
+        menu->didSelectRow(table, IndexPath{2, 0});
+        QCOMPARE(container->visiblePanel(), SidePanelController::Visible::Center);
+        window.openMenu();
+        QCOMPARE(table->currentRow(), std::optional<IndexPath>(IndexPath{2, 0}));
         QCOMPARE(table->contentOffset(), 0.0);
     }
 

@@ -2,13 +2,16 @@
 // any module's screen, opens with a ring on the entry shown and moves by the arrows; a sheet opens
 // with the keys on its first button that destroys nothing; a search field's Down goes into its
 // hits, where Return chooses; a chooser opens on its checked row and finds a row as its name is
-// typed. The screens come from the route catalogue and the choosers from the forms that open them.
+// typed; a row's menu opens by the Menu key and Shift+F10. The sheets, menus and choosers come from
+// the catalogue of what the screens lay over themselves, the menu's screens from the menu itself.
 #include "apptesting.h"
 #include "catalogueroutes.h"
 #include "keystesting.h"
 #include "support/testsupport.h"
 
+#include "core/phrases.h"
 #include "core/routes.h"
+#include "core/sessionstate.h"
 #include "feed/centerviewcontroller.h"
 #include "feed/sharestatusviewcontroller.h"
 #include "feed/shareviewcontroller.h"
@@ -21,10 +24,10 @@
 #include "platform/ui/keyactions.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "platform/ui/tableview.h"
+#include "shell/choicelist.h"
 #include "shell/chooseoptionvc.h"
 #include "shell/menurouting.h"
 #include "shell/newleftviewcontroller.h"
-#include "shell/optionformviewcontroller.h"
 #include "shell/topbarviewcontroller.h"
 
 #include <QGuiApplication>
@@ -302,83 +305,189 @@ private slots:
         QCOMPARE(search->text(), QStringLiteral("a"));
     }
 
-    // Each chooser a form opens (the form's kinds, from the forms of the catalogue) opens again
-    // on the row chosen last, ringed, and finds a row as the start of its name is typed.
-    void aChooserOpensOnItsCheckedRowAndFindsByTyping_data()
+    // What the screens of the catalogue lay over themselves, opened by keys from the control that
+    // opens it: a sheet starts on its first button that destroys nothing, where Return acts at
+    // once; a row's menu opens by the Menu key and by Shift+F10 on the row the keys are on; a
+    // chooser opens again on the row chosen by keys, ringed, and finds a row as the start of its
+    // name is typed; the menu rings the entry of the screen shown and moves by the arrows.
+    void everyOverlayWorksByKeys_data()
     {
-        QTest::addColumn<Route>("form");
-        QTest::addColumn<int>("kind");
-        const QList<QPair<QString, Route>> forms{{QStringLiteral("new listing"), Routes::newListing()},
-                                                 {QStringLiteral("new event"), Routes::newEvent()}};
-        const QList<QPair<const char *, int>> kinds{{"category", ChooseOptionVC::MarketplaceCategory},
-                                                    {"currency", ChooseOptionVC::Currency},
-                                                    {"country", ChooseOptionVC::Country},
-                                                    {"privacy", ChooseOptionVC::ListtingPrivacy},
-                                                    {"comment privacy", ChooseOptionVC::CommentPrivacy},
-                                                    {"event category", ChooseOptionVC::EventCategory}};
-        for (const auto &[formName, route] : forms) {
-            for (const auto &[kindName, kind] : kinds) {
-                const bool eventKind = kind == ChooseOptionVC::EventCategory;
-                const bool listingKind =
-                    kind == ChooseOptionVC::MarketplaceCategory || kind == ChooseOptionVC::Currency;
-                if ((formName == QStringLiteral("new listing") && eventKind) ||
-                    (formName == QStringLiteral("new event") && listingKind))
-                    continue;
-                QTest::addRow("%s/%s", qPrintable(formName), kindName) << route << kind;
-            }
+        QTest::addColumn<int>("entry");
+        const QList<catalogueroutes::Entry> overlays = catalogueroutes::overlays(m_site->url());
+        for (qsizetype i = 0; i < overlays.size(); ++i) {
+            const catalogueroutes::Entry &entry = overlays.at(i);
+            if (entry.kind == catalogueroutes::Kind::Alert)
+                continue;
+            QTest::addRow("%s: %s", qPrintable(catalogueroutes::kindName(entry.kind)), qPrintable(entry.name))
+                << int(i);
         }
     }
 
-    void aChooserOpensOnItsCheckedRowAndFindsByTyping()
+    void everyOverlayWorksByKeys()
     {
-        QFETCH(Route, form);
-        QFETCH(int, kind);
+        QFETCH(int, entry);
+        const catalogueroutes::Entry place = catalogueroutes::overlays(m_site->url()).at(entry);
         Client client(*m_site);
-        QVERIFY(client.open(form));
-        auto *screen =
-            qobject_cast<OptionFormViewController *>(KeyActions::screenOnTop(client.delegate.window()).screen);
+        Alert::setPresenter(nullptr);
+        const auto restore = qScopeGuard([&client] { Alert::setPresenter(&client.alerts); });
+        PickerStandIn picker;
+        // A row's menu is the chat's (mail mode has none).
+        if (place.kind == catalogueroutes::Kind::ContextMenu)
+            SessionState::shared().isMailModuleExisted = false;
+        const auto mailMode = qScopeGuard([] { SessionState::shared().isMailModuleExisted = true; });
+        QVERIFY(client.open(place.route));
+        QWidget *window = client.delegate.window();
+        ViewController *screen = KeyActions::screenOnTop(window).screen;
         QVERIFY(screen);
-
-        // Chosen by keys: Down to the third row (or the last of a shorter list), Return.
-        ChooseOptionVC *chooser = screen->pushToOptionViewWithType(kind);
-        QVERIFY(chooser);
-        client.settleTransitions();
-        QTRY_VERIFY(chooser->rows().size() > 1);
-        QTRY_COMPARE(focus(), chooser->optionTableView());
-        const int chosen = int(qMin<qsizetype>(2, chooser->rows().size() - 1));
-        for (int i = 0; i < 12 && chooser->optionTableView()->currentRow() != std::optional<IndexPath>({0, chosen});
-             ++i)
-            QTest::keyClick(focus(), Qt::Key_Down);
-        QCOMPARE(chooser->optionTableView()->currentRow(), std::optional<IndexPath>(IndexPath{0, chosen}));
-        QTest::keyClick(focus(), Qt::Key_Return);
-        client.settleTransitions();
-        QTRY_COMPARE(KeyActions::screenOnTop(client.delegate.window()).screen, screen);
-
-        // Opened again: the keys on the checked row, ringed.
-        QPointer<ChooseOptionVC> again = screen->pushToOptionViewWithType(kind);
-        QVERIFY(again);
-        client.settleTransitions();
-        QTRY_VERIFY(again->rows().size() > chosen);
-        TableView *rows = again->optionTableView();
-        QTRY_COMPARE(focus(), rows);
-        QTRY_COMPARE(rows->currentRow(), std::optional<IndexPath>(IndexPath{0, chosen}));
-        QVERIFY(rows->showsCurrentRow());
-
-        // The start of the last row's name, typed, finds the first row that starts so.
-        const QString name = again->rows().last().name;
-        const QString typed = name.left(3);
-        int expected = -1;
-        for (int i = 0; i < again->rows().size() && expected < 0; ++i) {
-            if (again->rows().at(i).name.startsWith(typed, Qt::CaseInsensitive))
-                expected = i;
+        QWidget *control = place.control(screen);
+        QVERIFY2(control, "nothing opens it");
+        switch (place.kind) {
+        case catalogueroutes::Kind::Sheet: {
+            if (!AlertOverlay::askingIn(window))
+                pressByKeys(control);
+            AlertOverlay *sheet = AlertOverlay::askingIn(window);
+            QVERIFY(sheet);
+            checkStartsOnAHarmlessButton(sheet);
+            if (QTest::currentTestFailed())
+                return;
+            QSignalSpy answered(sheet, &AlertOverlay::answered);
+            const QList<QPushButton *> buttons = sheet->findChildren<QPushButton *>();
+            const QString first = buttonText(focus());
+            QTest::keyClick(focus(), Qt::Key_Return);
+            QTRY_COMPARE(answered.size(), 1);
+            QCOMPARE(buttons.value(answered.first().first().toInt())->text(), first);
+            break;
         }
-        QTest::keyClicks(focus(), typed);
-        QCOMPARE(rows->currentRow(), std::optional<IndexPath>(IndexPath{0, expected}));
-        QVERIFY(rows->showsCurrentRow());
+        case catalogueroutes::Kind::ContextMenu: {
+            auto *table = qobject_cast<TableView *>(control);
+            QVERIFY(table && table->currentRow());
+            for (const QKeyCombination key :
+                 {QKeyCombination(Qt::Key_Menu), QKeyCombination(Qt::ShiftModifier, Qt::Key_F10)}) {
+                QTest::keyClick(focus(), key.key(), key.keyboardModifiers());
+                AlertOverlay *menu = AlertOverlay::askingIn(window);
+                QVERIFY2(menu, "no menu opened");
+                checkStartsOnAHarmlessButton(menu);
+                if (QTest::currentTestFailed())
+                    return;
+                QTest::keyClick(focus(), Qt::Key_Escape);
+                QTRY_VERIFY(!AlertOverlay::askingIn(window));
+                QTRY_COMPARE(focus(), table);
+            }
+            break;
+        }
+        case catalogueroutes::Kind::Chooser:
+            checkChooser(client, control);
+            if (QTest::currentTestFailed())
+                return;
+            break;
+        case catalogueroutes::Kind::Menu: {
+            auto *bar = qobject_cast<QAbstractButton *>(control);
+            QVERIFY2(bar, "no menu button");
+            pressByKeys(bar);
+            client.settleTransitions();
+            NewLeftViewController *menu = menuOf(shellOf(client.delegate.rootNavigationController()));
+            QVERIFY(menu);
+            TableView *entries = menu->sideBarTableView();
+            QTRY_COMPARE(focus(), entries);
+            QVERIFY(entries->currentRow() && entries->showsCurrentRow());
+            QCOMPARE(*entries->currentRow(), menu->indexViewSelected());
+            const IndexPath shown = *entries->currentRow();
+            QTest::keyClick(focus(), Qt::Key_Down);
+            QVERIFY(*entries->currentRow() > shown);
+            break;
+        }
+        default:
+            break;
+        }
+        client.settleTransitions();
         QVERIFY(testsupport::quietSite(*m_site));
     }
 
 private:
+    static void pressByKeys(QWidget *control)
+    {
+        control->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(control, Qt::Key_Return);
+    }
+
+    // The keys are on a button of `sheet`, the first that destroys nothing; the first Tab from it
+    // lands on no destructive button either.
+    static void checkStartsOnAHarmlessButton(AlertOverlay *sheet)
+    {
+        QVERIFY2(insideAlert(focus()) && qobject_cast<QPushButton *>(focus()),
+                 qPrintable(QStringLiteral("the keyboard is on %1").arg(nameOf(focus()))));
+        const QStringList destructive{QStringLiteral("Delete"), Phrases::decodedPhrase(QStringLiteral("feed.delete"))};
+        QString harmless;
+        for (const QPushButton *button : sheet->findChildren<QPushButton *>()) {
+            if (!destructive.contains(button->text())) {
+                harmless = button->text();
+                break;
+            }
+        }
+        const QString first = buttonText(focus());
+        QCOMPARE(first, harmless);
+        QTest::keyClick(focus(), Qt::Key_Tab);
+        QVERIFY2(!destructive.contains(buttonText(focus())), "the first Tab went to a destructive button");
+        QTest::keyClick(focus(), Qt::Key_Backtab);
+        QCOMPARE(buttonText(focus()), first);
+    }
+
+    // The chooser `control` opens: a row chosen by keys, then opened again on it, ringed; the start
+    // of its last row's name typed finds the first row that starts so.
+    static void checkChooser(Client &client, QWidget *control)
+    {
+        const auto open = [&client, control]() -> TableView * {
+            pressByKeys(control);
+            client.settleTransitions();
+            ViewController *top = KeyActions::screenOnTop(client.delegate.window()).screen;
+            if (auto *chooser = qobject_cast<ChooseOptionVC *>(top)) {
+                QTest::qWaitFor([chooser] { return chooser->rows().size() > 2; }, testsupport::EventTimeoutMs);
+                return chooser->optionTableView();
+            }
+            for (ChoiceList *list : top->findChildren<ChoiceList *>()) {
+                if (list->isVisible())
+                    return list;
+            }
+            return nullptr;
+        };
+        // The rows' names, as the chooser shows them.
+        const auto names = [](TableView *rows) {
+            if (auto *list = qobject_cast<ChoiceList *>(rows))
+                return list->choices();
+            QStringList texts;
+            if (auto *chooser = qobject_cast<ChooseOptionVC *>(rows->parentWidget())) {
+                for (const ChooseOptionVC::Row &row : chooser->rows())
+                    texts.append(row.name);
+            }
+            return texts;
+        };
+        TableView *rows = open();
+        QVERIFY2(rows, "no chooser opened");
+        QTRY_COMPARE(focus(), rows);
+        const int chosen = qMin(2, rows->numberOfRows(0) - 1);
+        for (int i = 0; i < 12 && rows->currentRow() != std::optional<IndexPath>(IndexPath{0, chosen}); ++i)
+            QTest::keyClick(focus(), Qt::Key_Down);
+        QCOMPARE(rows->currentRow(), std::optional<IndexPath>(IndexPath{0, chosen}));
+        QTest::keyClick(focus(), Qt::Key_Return);
+        client.settleTransitions();
+
+        QPointer<TableView> again = open();
+        QVERIFY2(again, "the chooser did not open again");
+        QTRY_COMPARE(focus(), again.data());
+        QTRY_COMPARE(again->currentRow(), std::optional<IndexPath>(IndexPath{0, chosen}));
+        QVERIFY(again->showsCurrentRow());
+
+        const QStringList texts = names(again);
+        const QString typed = texts.last().left(3);
+        const int expected =
+            int(std::find_if(texts.cbegin(), texts.cend(),
+                             [&typed](const QString &text) { return text.startsWith(typed, Qt::CaseInsensitive); }) -
+                texts.cbegin());
+        QTest::keyClicks(focus(), typed);
+        QCOMPARE(again->currentRow(), std::optional<IndexPath>(IndexPath{0, expected}));
+        QVERIFY(again->showsCurrentRow());
+    }
+
     // Brings the menu up over the screen on top as a member does by keys; false when the screen
     // offers neither way.
     bool bringUpMenu(Client &client, bool byEscape)

@@ -216,6 +216,7 @@ AlertOverlay::AlertOverlay(const AlertRequest &request, QWidget *window, AlertCo
     }
     const QStringList titles = request.buttonTitles();
     QPushButton *startsWithKeys = nullptr;
+    QList<QWidget *> destructive;
     for (int i = 0; i < titles.size(); ++i) {
         auto *button = new QPushButton(Button::literalText(titles.at(i)), m_box);
         if (i == request.cancelIndex()) {
@@ -229,7 +230,12 @@ AlertOverlay::AlertOverlay(const AlertRequest &request, QWidget *window, AlertCo
         layout->addWidget(button);
         if (sheet && i == request.defaultIndex())
             startsWithKeys = button;
+        // Tab reaches what destroys something only after everything else.
+        const bool destroys =
+            sheet && i < request.otherButtons.size() && request.destructiveButtons.contains(request.otherButtons.at(i));
+        (destroys ? destructive : m_tabOrder).append(button);
     }
+    m_tabOrder += destructive;
     layoutBox();
     QWidget *focused = QApplication::focusWidget();
     if (focused && focused->window() == window->window())
@@ -279,7 +285,13 @@ void AlertOverlay::keepKeyboard(QWidget *now)
 
 bool AlertOverlay::focusNextPrevChild(bool next)
 {
-    return FocusRing::tabWithin(this, next);
+    if (m_request.destructiveButtons.isEmpty())
+        return FocusRing::tabWithin(this, next);
+    const qsizetype count = m_tabOrder.size();
+    const qsizetype at = m_tabOrder.indexOf(focusWidget());
+    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : -1) + count) % count;
+    m_tabOrder.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void AlertOverlay::layoutBox()

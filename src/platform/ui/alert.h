@@ -132,6 +132,8 @@ private:
     QPointer<QWidget> m_focusBefore;
     // Where the keyboard starts in the alert, and comes back to when something else took it.
     QPointer<QWidget> m_keysStart;
+    // A sheet's buttons in the order Tab takes them: its destructive ones last.
+    QList<QWidget *> m_tabOrder;
     // Watches the application's focus; let go before QWidget's destructor moves the focus away,
     // when this is no longer an alert.
     QMetaObject::Connection m_focusWatch;

@@ -72,8 +72,10 @@ public:
                                        std::function<void(const std::optional<QUrl> &)> finished) = 0;
 
     // Starts the engine with the profiles pages are made in, so that the first page does not wait
-    // for it. Nothing is loaded and no page is made.
-    virtual void warmUp() = 0;
+    // for it, one step per call (the engine with its first profile, then the other), each short
+    // enough for a turn of the event loop; false once nothing is left to do. Nothing is loaded and
+    // no page is made.
+    virtual bool warmUp() = 0;
 
     // The member signed out: the site profile's cookies, storage and cache go with their session
     // (pages still open keep the old profile until they close), and the isolated profile's cookies.

@@ -23,7 +23,7 @@ namespace {
 // a web view draws through OpenGL, and a window that composes no OpenGL content yet is made again
 // for it, a blink the member sees. Done now, that happens once, before there is a page to redraw,
 // and a window that never holds a page never composes through OpenGL.
-void prepareWindowsFor(QWidget *view)
+bool composesOpenGL()
 {
     // The application shares one OpenGL context (Qt::AA_ShareOpenGLContexts); where it could not
     // be made, there is no OpenGL surface to prepare. The platforms that only draw into memory
@@ -31,7 +31,12 @@ void prepareWindowsFor(QWidget *view)
     // on its first paint there).
     static const QStringList drawOnlyInMemory{QStringLiteral("offscreen"), QStringLiteral("minimal"),
                                               QStringLiteral("vnc")};
-    if (!QOpenGLContext::globalShareContext() || drawOnlyInMemory.contains(QGuiApplication::platformName()))
+    return QOpenGLContext::globalShareContext() && !drawOnlyInMemory.contains(QGuiApplication::platformName());
+}
+
+void prepareWindowsFor(QWidget *view)
+{
+    if (!composesOpenGL())
         return;
     // A view made inside a screen not yet shown goes into a window the member already sees.
     QWidgetList windows;
@@ -42,15 +47,8 @@ void prepareWindowsFor(QWidget *view)
         std::copy_if(all.cbegin(), all.cend(), std::back_inserter(windows),
                      [](const QWidget *window) { return window->isVisible() && window->windowType() == Qt::Window; });
     }
-    for (QWidget *window : std::as_const(windows)) {
-        if (window->findChild<QOpenGLWidget *>(QLatin1String(WebView::HostSurfaceName), Qt::FindDirectChildrenOnly))
-            continue;
-        // A hidden OpenGL child marks the window as composing OpenGL content. It is never shown,
-        // so it makes no context of its own.
-        auto *marker = new QOpenGLWidget(window);
-        marker->setObjectName(QLatin1String(WebView::HostSurfaceName));
-        marker->hide();
-    }
+    for (QWidget *window : std::as_const(windows))
+        WebView::prepareWindow(window);
 }
 
 bool isWeb(const QUrl &url)
@@ -59,6 +57,19 @@ bool isWeb(const QUrl &url)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
+}
+
+bool WebView::prepareWindow(QWidget *window)
+{
+    if (!window || !composesOpenGL() ||
+        window->findChild<QOpenGLWidget *>(QLatin1String(HostSurfaceName), Qt::FindDirectChildrenOnly))
+        return false;
+    // A hidden OpenGL child marks the window as composing OpenGL content. It is never shown, so it
+    // makes no context of its own.
+    auto *marker = new QOpenGLWidget(window);
+    marker->setObjectName(QLatin1String(HostSurfaceName));
+    marker->hide();
+    return true;
 }
 
 WebView::WebView(QWidget *parent, WebProfile profile)

@@ -60,6 +60,10 @@ public:
     // The hidden OpenGL child a window gets just before its first web view is made (where the
     // platform composes OpenGL content), so the engine's content never makes the window again.
     static constexpr const char *HostSurfaceName = "webHostSurface";
+    // Gives `window` that child now, if it needs one: the window is made again for OpenGL here
+    // (the web engine's warm-up does it as the window rests) rather than in the turn of the first
+    // web screen. False when there was nothing to do.
+    static bool prepareWindow(QWidget *window);
 
     // Covers the page with the reason while the last load failed, so a failure never looks like a
     // blank or the engine's own error page; the next load takes it away. Without the web library

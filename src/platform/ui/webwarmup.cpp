@@ -5,6 +5,7 @@
 #include "platform/ui/loadablelibrary.h"
 #include "platform/ui/uilogging.h"
 #include "platform/ui/weblibrary.h"
+#include "platform/ui/webview.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -87,19 +88,47 @@ private:
             return;
         }
         LoadableLibrary::loadAside(web, this, [this](QObject *root) {
-            // The engine in a turn of its own, after the turn that made the library's root object.
-            QTimer::singleShot(0, this, [this, root] {
-                if (auto *library = qobject_cast<WebLibrary *>(root)) {
-                    QElapsedTimer took;
-                    took.start();
-                    library->warmUp();
-                    warm = true;
-                    qCInfo(lcUi) << "web engine started ahead of the first web screen in" << took.elapsed() << "ms";
-                }
-                deleteLater();
-            });
+            // The engine in turns of its own, after the turn that made the library's root object.
+            QTimer::singleShot(0, this, [this, root] { warmUpStep(qobject_cast<WebLibrary *>(root)); });
         });
     }
+
+    // One step of the engine's start per turn, then the windows shown made ready for its OpenGL
+    // content, one per turn: the first web screen's turn then makes no window again.
+    void warmUpStep(WebLibrary *library)
+    {
+        QElapsedTimer took;
+        took.start();
+        if (library && library->warmUp()) {
+            qCDebug(lcUi) << "a step of the web engine's start took" << took.elapsed() << "ms";
+            QTimer::singleShot(0, this, [this, library] { warmUpStep(library); });
+            return;
+        }
+        m_windows.clear();
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && window->windowType() == Qt::Window)
+                m_windows.append(window);
+        }
+        prepareNextWindow(library != nullptr);
+    }
+
+    void prepareNextWindow(bool started)
+    {
+        while (!m_windows.isEmpty()) {
+            const QPointer<QWidget> window = m_windows.takeFirst();
+            if (window && WebView::prepareWindow(window)) {
+                QTimer::singleShot(0, this, [this, started] { prepareNextWindow(started); });
+                return;
+            }
+        }
+        if (started) {
+            warm = true;
+            qCInfo(lcUi) << "web engine started ahead of the first web screen";
+        }
+        deleteLater();
+    }
+
+    QList<QPointer<QWidget>> m_windows;
 
     QTimer m_rest;
     bool m_painted = false;

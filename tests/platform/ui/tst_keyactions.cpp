@@ -144,12 +144,18 @@ private slots:
         QTest::addColumn<bool>("sheet");
         QTest::addColumn<QString>("cancel");
         QTest::addColumn<QStringList>("others");
+        QTest::addColumn<QStringList>("destructive");
         QTest::addColumn<int>("answer");
-        QTest::newRow("one button") << false << "OK" << QStringList() << 0;
-        QTest::newRow("cancel and an action") << false << "Cancel" << QStringList{"Delete"} << 1;
-        QTest::newRow("actions without cancel") << false << "" << QStringList{"Yes", "No"} << 0;
-        // A sheet offers choices with none preferred: Return picks nothing.
-        QTest::newRow("sheet") << true << "Cancel" << QStringList{"Delete", "Report"} << -1;
+        QTest::newRow("one button") << false << "OK" << QStringList() << QStringList() << 0;
+        QTest::newRow("cancel and an action") << false << "Cancel" << QStringList{"Delete"} << QStringList() << 1;
+        QTest::newRow("actions without cancel") << false << "" << QStringList{"Yes", "No"} << QStringList() << 0;
+        // A sheet opens on its first button that destroys nothing: Return picks it at once.
+        QTest::newRow("sheet") << true << "Cancel" << QStringList{"Choose from library", "Take photo"} << QStringList()
+                               << 0;
+        QTest::newRow("sheet, a delete first")
+            << true << "Cancel" << QStringList{"Delete", "Report"} << QStringList{"Delete"} << 1;
+        QTest::newRow("sheet, only a delete")
+            << true << "Cancel" << QStringList{"Delete"} << QStringList{"Delete"} << 1;
     }
 
     void alertReturnAnswersWithTheDefaultButton()
@@ -157,6 +163,7 @@ private slots:
         QFETCH(bool, sheet);
         QFETCH(QString, cancel);
         QFETCH(QStringList, others);
+        QFETCH(QStringList, destructive);
         QFETCH(int, answer);
         QWidget window;
         window.resize(320, 568);
@@ -164,7 +171,7 @@ private slots:
         int answered = -1;
         const auto done = [&answered](int i) { answered = i; };
         if (sheet)
-            Alert::showActionSheet(QString(), cancel, others, &window, done);
+            Alert::showActionSheet(QString(), cancel, others, &window, done, destructive);
         else
             Alert::show(QStringLiteral("Title"), QStringLiteral("Message"), &window, cancel, others, done);
         auto *overlay = window.findChild<AlertOverlay *>();

@@ -525,12 +525,16 @@ std::unique_ptr<WebContent> WebPlugin::createContent(QWidget *parent, WebProfile
     return std::make_unique<ContentView>(parent, profile, std::move(events));
 }
 
-void WebPlugin::warmUp()
+bool WebPlugin::warmUp()
 {
     // The first profile starts the engine itself (its processes, its network service). The site
     // profile holds nothing of a member until a page with the login token opens in it.
-    profileFor(WebProfile::Site);
-    profileFor(WebProfile::Isolated);
+    static const WebProfile steps[] = {WebProfile::Site, WebProfile::Isolated};
+    static size_t done = 0;
+    if (done == std::size(steps))
+        return false;
+    profileFor(steps[done++]);
+    return true;
 }
 
 void WebPlugin::forgetSiteSession()

@@ -16,5 +16,5 @@ public:
     void presentRedirectWindow(const QString &title, const QUrl &url, const QUrl &redirectPrefix,
                                std::function<void(const std::optional<QUrl> &)> finished) override;
     void forgetSiteSession() override;
-    void warmUp() override;
+    bool warmUp() override;
 };
