@@ -556,32 +556,42 @@ inline QList<Entry> overlays(const QString &site)
         clickForAlert);
 
     // Context menus: the row's, on the row made current.
-    add(
-        QStringLiteral("thread actions, inbox row"), Kind::ContextMenu, Routes::inbox(),
-        [](ViewController *screen) -> QWidget * {
-            auto *inbox = screen->findChild<InboxList *>();
-            TableView *table = inbox ? inbox->messageTableView() : nullptr;
-            if (!table || !waitFor<TableViewCell>([table]() -> TableViewCell * {
-                    const QList<TableViewCell *> cells = table->visibleCells();
-                    return cells.isEmpty() ? nullptr : cells.first();
-                }))
-                return nullptr;
-            table->setFocus(Qt::TabFocusReason);
-            table->setCurrentRow(IndexPath{0, 0});
-            return table;
-        },
-        // As a right click on the row does.
-        [](QWidget *control, ViewController *screen) -> QWidget * {
-            auto *inbox = screen->findChild<InboxList *>();
-            auto *table = qobject_cast<TableView *>(control);
-            TableViewCell *cell = table ? table->cellForRow(IndexPath{0, 0}) : nullptr;
-            if (!inbox || !cell)
-                return nullptr;
-            inbox->tableViewLongPress(cell->mapTo(table->viewport(), cell->rect().center()));
-            return askingOver(screen);
-        });
+    const auto inboxRow = [](ViewController *screen) -> QWidget * {
+        auto *inbox = screen->findChild<InboxList *>();
+        TableView *table = inbox ? inbox->messageTableView() : nullptr;
+        if (!table || !waitFor<TableViewCell>([table]() -> TableViewCell * {
+                const QList<TableViewCell *> cells = table->visibleCells();
+                return cells.isEmpty() ? nullptr : cells.first();
+            }))
+            return nullptr;
+        table->setFocus(Qt::TabFocusReason);
+        table->setCurrentRow(IndexPath{0, 0});
+        return table;
+    };
+    // As a right click on the row does.
+    const auto rowMenu = [](QWidget *control, ViewController *screen) -> QWidget * {
+        auto *inbox = screen->findChild<InboxList *>();
+        auto *table = qobject_cast<TableView *>(control);
+        TableViewCell *cell = table ? table->cellForRow(IndexPath{0, 0}) : nullptr;
+        if (!inbox || !cell)
+            return nullptr;
+        inbox->tableViewLongPress(cell->mapTo(table->viewport(), cell->rect().center()));
+        return askingOver(screen);
+    };
     // The rows offer their menu in chat mode only.
-    entries.last().arrange = [] { SessionState::shared().isMailModuleExisted = false; };
+    const auto chatMode = [] { SessionState::shared().isMailModuleExisted = false; };
+    add(QStringLiteral("thread actions, inbox row"), Kind::ContextMenu, Routes::inbox(), inboxRow, rowMenu);
+    entries.last().arrange = chatMode;
+    // What the row's menu tells while the chat is not connected: nothing it asked was done.
+    const QList<QPair<QString, int>> rowChoices{{QStringLiteral("block"), InboxList::BlockButton},
+                                                {QStringLiteral("delete"), InboxList::DeleteButton}};
+    for (const auto &[choice, index] : rowChoices) {
+        add(QStringLiteral("chat not connected, ") + choice + QStringLiteral(" from inbox row"), Kind::Alert,
+            Routes::inbox(), inboxRow, [rowMenu, index](QWidget *control, ViewController *screen) {
+                return answerSheet(rowMenu(control, screen), index, screen);
+            });
+        entries.last().arrange = chatMode;
+    }
 
     // Choosers.
     add(
