@@ -22,12 +22,16 @@
 #include "events/eventcreatnewvc.h"
 #include "events/eventheaderview.h"
 #include "events/eventitemviewcontroller.h"
+#include "feed/sharestatusviewcontroller.h"
+#include "feed/shareviewcontroller.h"
 #include "feed/statusviewcontroller.h"
+#include "forums/forumcomposerviewcontroller.h"
 #include "marketplace/createlisttingviewcontroller.h"
 #include "messages/inboxlist.h"
 #include "platform/settings.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
+#include "platform/ui/imagepicker.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "platform/ui/tableview.h"
@@ -36,14 +40,18 @@
 #include "shell/forumbaseviewcontroller.h"
 #include "shell/loginviewcontroller.h"
 #include "shell/newleftviewcontroller.h"
+#include "shell/prompttextview.h"
 #include "shell/sidepanelshell.h"
 #include "shell/splashviewcontroller.h"
 #include "shell/topbarviewcontroller.h"
 
 #include <QAbstractButton>
 #include <QHash>
+#include <QImage>
+#include <QLineEdit>
 #include <QList>
 #include <QPair>
+#include <QPushButton>
 #include <QString>
 #include <QTest>
 
@@ -260,8 +268,8 @@ struct Entry
     Kind kind = Kind::Screen;
     // A screen: the route that opens it. What a screen lays over itself: the route of that screen.
     Route route;
-    // A start: the window's root as the client makes it (a stack, or the shell), for the caller to
-    // show and own.
+    // A start, or what is laid over one: the window's root as the client makes it (a stack, or the
+    // shell), for the caller to show and own; null for what a route opens.
     std::function<ViewController *()> make;
     // What the member works to open it on `screen` (the route's screen, or the made root): a
     // button, or a list with the row current; null when the screen shows none.
@@ -321,6 +329,58 @@ inline QWidget *clickForAlert(QWidget *control, ViewController *screen)
     button->click();
     return askingOver(screen);
 }
+
+// Answers `sheet` with its `index`th button as a click does.
+inline bool chooseInSheet(QWidget *sheet, int index)
+{
+    const QList<QPushButton *> buttons = sheet ? sheet->findChildren<QPushButton *>() : QList<QPushButton *>();
+    if (index >= buttons.size())
+        return false;
+    buttons.at(index)->click();
+    return true;
+}
+
+// Answers `sheet` so, and gives what then asks over the screen.
+inline QWidget *answerSheet(QWidget *sheet, int index, ViewController *screen)
+{
+    if (!chooseInSheet(sheet, index))
+        return nullptr;
+    return waitFor<QWidget>([sheet = QPointer<QWidget>(sheet), screen]() -> QWidget * {
+        QWidget *asking = AlertOverlay::askingIn(screen->window());
+        return asking != sheet ? asking : nullptr;
+    });
+}
+
+// The machine's picker as a member works it, for the table: the photos of a library the member
+// chooses `chosen` of, and a camera or none.
+class Picker : public ImagePicker::Backend
+{
+public:
+    Picker(int chosen, bool camera)
+        : m_chosen(chosen)
+        , m_camera(camera)
+    {
+        ImagePicker::setBackend(this);
+    }
+    ~Picker() override { ImagePicker::setBackend(nullptr); }
+    Picker(const Picker &) = delete;
+    Picker &operator=(const Picker &) = delete;
+
+    bool isSourceAvailable(ImagePicker::Source source) override
+    {
+        return source == ImagePicker::Source::PhotoLibrary || m_camera;
+    }
+    void pick(ImagePicker::Source, int maxCount, QWidget *, ImagePicker::Picked picked) override
+    {
+        QImage photo(64, 48, QImage::Format_RGB32);
+        photo.fill(Qt::darkCyan);
+        picked(QList<QImage>(qMin(m_chosen, maxCount), photo), m_chosen);
+    }
+
+private:
+    int m_chosen;
+    bool m_camera;
+};
 
 // The chooser a form pushed for one of its fields.
 inline QWidget *clickForChooser(QWidget *control, ViewController *screen)
@@ -407,6 +467,23 @@ inline QList<Entry> startScreens()
             return root;
         },
         top);
+    // Sign in with the fields left empty: the site refuses, and the screen says so.
+    Entry refused;
+    refused.name = QStringLiteral("sign-in refused, sign-in");
+    refused.kind = Kind::Alert;
+    refused.make = [] {
+        Settings::standard().removeObject(QStringLiteral("accountName"));
+        return stackOf(new LoginViewController);
+    };
+    refused.control = [top](ViewController *root) -> QWidget * {
+        auto *signIn = qobject_cast<LoginViewController *>(top(root));
+        return signIn ? signIn->loginButton() : nullptr;
+    };
+    refused.open = [top, control = refused.control](ViewController *root) -> QWidget * {
+        QWidget *button = control(root);
+        return button ? clickForAlert(button, qobject_cast<ViewController *>(top(root))) : nullptr;
+    };
+    entries.append(refused);
     add(
         QStringLiteral("menu of the shell"), [] { return SidePanelShell::build().container; },
         [](ViewController *root) -> QWidget * {
@@ -479,32 +556,42 @@ inline QList<Entry> overlays(const QString &site)
         clickForAlert);
 
     // Context menus: the row's, on the row made current.
-    add(
-        QStringLiteral("thread actions, inbox row"), Kind::ContextMenu, Routes::inbox(),
-        [](ViewController *screen) -> QWidget * {
-            auto *inbox = screen->findChild<InboxList *>();
-            TableView *table = inbox ? inbox->messageTableView() : nullptr;
-            if (!table || !waitFor<TableViewCell>([table]() -> TableViewCell * {
-                    const QList<TableViewCell *> cells = table->visibleCells();
-                    return cells.isEmpty() ? nullptr : cells.first();
-                }))
-                return nullptr;
-            table->setFocus(Qt::TabFocusReason);
-            table->setCurrentRow(IndexPath{0, 0});
-            return table;
-        },
-        // As a right click on the row does.
-        [](QWidget *control, ViewController *screen) -> QWidget * {
-            auto *inbox = screen->findChild<InboxList *>();
-            auto *table = qobject_cast<TableView *>(control);
-            TableViewCell *cell = table ? table->cellForRow(IndexPath{0, 0}) : nullptr;
-            if (!inbox || !cell)
-                return nullptr;
-            inbox->tableViewLongPress(cell->mapTo(table->viewport(), cell->rect().center()));
-            return askingOver(screen);
-        });
+    const auto inboxRow = [](ViewController *screen) -> QWidget * {
+        auto *inbox = screen->findChild<InboxList *>();
+        TableView *table = inbox ? inbox->messageTableView() : nullptr;
+        if (!table || !waitFor<TableViewCell>([table]() -> TableViewCell * {
+                const QList<TableViewCell *> cells = table->visibleCells();
+                return cells.isEmpty() ? nullptr : cells.first();
+            }))
+            return nullptr;
+        table->setFocus(Qt::TabFocusReason);
+        table->setCurrentRow(IndexPath{0, 0});
+        return table;
+    };
+    // As a right click on the row does.
+    const auto rowMenu = [](QWidget *control, ViewController *screen) -> QWidget * {
+        auto *inbox = screen->findChild<InboxList *>();
+        auto *table = qobject_cast<TableView *>(control);
+        TableViewCell *cell = table ? table->cellForRow(IndexPath{0, 0}) : nullptr;
+        if (!inbox || !cell)
+            return nullptr;
+        inbox->tableViewLongPress(cell->mapTo(table->viewport(), cell->rect().center()));
+        return askingOver(screen);
+    };
     // The rows offer their menu in chat mode only.
-    entries.last().arrange = [] { SessionState::shared().isMailModuleExisted = false; };
+    const auto chatMode = [] { SessionState::shared().isMailModuleExisted = false; };
+    add(QStringLiteral("thread actions, inbox row"), Kind::ContextMenu, Routes::inbox(), inboxRow, rowMenu);
+    entries.last().arrange = chatMode;
+    // What the row's menu tells while the chat is not connected: nothing it asked was done.
+    const QList<QPair<QString, int>> rowChoices{{QStringLiteral("block"), InboxList::BlockButton},
+                                                {QStringLiteral("delete"), InboxList::DeleteButton}};
+    for (const auto &[choice, index] : rowChoices) {
+        add(QStringLiteral("chat not connected, ") + choice + QStringLiteral(" from inbox row"), Kind::Alert,
+            Routes::inbox(), inboxRow, [rowMenu, index](QWidget *control, ViewController *screen) {
+                return answerSheet(rowMenu(control, screen), index, screen);
+            });
+        entries.last().arrange = chatMode;
+    }
 
     // Choosers.
     add(
@@ -566,6 +653,74 @@ inline QList<Entry> overlays(const QString &site)
             return form ? form->doneButton() : nullptr;
         },
         clickForAlert);
+
+    // What the listing's photo sources tell: the library's photos past those a listing holds, a
+    // machine without a camera, a camera shot past a full listing.
+    const auto listingPhotoButton = [](ViewController *screen) -> QWidget * {
+        auto *form = screenOf<CreateListtingViewController>(screen);
+        return form ? form->buttonChoosePhoto() : nullptr;
+    };
+    enum PhotoSource { Library, Camera };
+    add(QStringLiteral("photos kept, new listing"), Kind::Alert, Routes::newListing(), listingPhotoButton,
+        [](QWidget *control, ViewController *screen) -> QWidget * {
+            const Picker picker(CreateListtingViewController::MaximumPhotos + 2, true);
+            return answerSheet(clickForAlert(control, screen), Library, screen);
+        });
+    add(QStringLiteral("no camera, new listing"), Kind::Alert, Routes::newListing(), listingPhotoButton,
+        [](QWidget *control, ViewController *screen) -> QWidget * {
+            const Picker picker(1, false);
+            return answerSheet(clickForAlert(control, screen), Camera, screen);
+        });
+    add(QStringLiteral("too many photos, new listing"), Kind::Alert, Routes::newListing(), listingPhotoButton,
+        [](QWidget *control, ViewController *screen) -> QWidget * {
+            const Picker picker(CreateListtingViewController::MaximumPhotos, true);
+            auto *form = screenOf<CreateListtingViewController>(screen);
+            if (!chooseInSheet(clickForAlert(control, screen), Library) ||
+                !QTest::qWaitFor(
+                    [form] { return form->arrayImages().size() == CreateListtingViewController::MaximumPhotos; },
+                    testsupport::EventTimeoutMs))
+                return nullptr;
+            return answerSheet(clickForAlert(control, screen), Camera, screen);
+        });
+
+    // A forum form sent without what it needs tells what is missing, and keeps the keys for it.
+    const auto forumSend = [](ViewController *screen) -> QWidget * {
+        auto *form = screenOf<ForumComposerViewController>(screen);
+        return form ? form->sendButton() : nullptr;
+    };
+    add(QStringLiteral("no title, new thread"), Kind::Alert, Routes::newThread(11), forumSend, clickForAlert);
+    add(QStringLiteral("no text, reply composer"), Kind::Alert, Routes::replyComposer(501, QString()), forumSend,
+        clickForAlert);
+    // Leaving a form the member typed into asks first.
+    add(
+        QStringLiteral("discard your draft, reply composer"), Kind::Alert, Routes::replyComposer(501, QString()),
+        [](ViewController *screen) -> QWidget * {
+            auto *form = screenOf<ForumComposerViewController>(screen);
+            return form ? form->backButton() : nullptr;
+        },
+        [](QWidget *control, ViewController *screen) -> QWidget * {
+            QWidget *field = screenOf<ForumComposerViewController>(screen)->messageView();
+            field->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(field, QStringLiteral("A reply"));
+            // As a click lets go of the button: the question comes before the screen goes.
+            QTest::mouseClick(control, Qt::LeftButton);
+            return askingOver(screen);
+        });
+    // The share screen's checks: a comment first, then on a friend's wall a friend to share with.
+    const auto shareDone = [](ViewController *screen) -> QWidget * {
+        auto *share = screenOf<ShareViewController>(screen);
+        return share ? share->doneButton() : nullptr;
+    };
+    add(QStringLiteral("no comment, share"), Kind::Alert, Routes::share(feedItem(QStringLiteral("user_status"), site)),
+        shareDone, clickForAlert);
+    add(QStringLiteral("no friend, share"), Kind::Alert, Routes::share(feedItem(QStringLiteral("user_status"), site)),
+        shareDone, [](QWidget *control, ViewController *screen) -> QWidget * {
+            ShareStatusViewController *wall = screenOf<ShareViewController>(screen)->wallPage();
+            wall->friendWallButton()->click();
+            wall->commentTextField()->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(wall->commentTextField(), QStringLiteral("Worth a look"));
+            return clickForAlert(control, screen);
+        });
 
     // The menu, over every module's screen and the screens of the menu with a bar of their own
     // (the inbox), from their menu button.

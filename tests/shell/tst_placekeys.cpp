@@ -70,7 +70,7 @@ private slots:
         QPointer<QWidget> shown;
         if (entry.arrange)
             entry.arrange();
-        if (entry.kind == Kind::Start) {
+        if (entry.make) {
             root.reset(entry.make());
             root->resize(ViewController::DefaultSize);
             root->show();

@@ -391,7 +391,7 @@ private:
         const QSize size(ViewController::DefaultSize.width(), height);
         if (entry.arrange)
             entry.arrange();
-        if (entry.kind == Kind::Start) {
+        if (entry.make) {
             opened.root.reset(entry.make());
             opened.root->resize(size);
             opened.root->show();
