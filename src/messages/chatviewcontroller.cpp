@@ -536,6 +536,9 @@ bool ChatViewController::isAtEnd() const
 {
     if (m_conversation.newerPagedOut() > 0 || m_conversation.threadRowsBelow() > 0)
         return false;
+    // Rows arriving carry the member to the last row by an animated move: under way, it counts.
+    if (const std::optional<IndexPath> pending = m_messageTableView->pendingScrollRow())
+        return pending->row >= m_conversation.size() - 1;
     const qreal end = m_messageTableView->contentHeight() - m_messageTableView->viewport()->height();
     return m_messageTableView->contentOffset() >= end - 1;
 }
