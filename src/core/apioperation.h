@@ -433,6 +433,8 @@ class FailureHeard
 {
 public:
     explicit FailureHeard(const Error &error);
+    // It keeps the failure's address: a temporary would be gone before the delegate hears it.
+    explicit FailureHeard(Error &&) = delete;
     ~FailureHeard();
     FailureHeard(const FailureHeard &) = delete;
     FailureHeard &operator=(const FailureHeard &) = delete;

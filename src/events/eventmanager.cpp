@@ -187,7 +187,8 @@ void EventManager::creatNewEvent(const NewEvent &event)
             qCInfo(lcEvents).noquote() << "The site refused a new event:" << *refusal;
             const QString words = refusal->isEmpty() ? RefusedText : *refusal;
             // Heard as the failure it is, with the site's words.
-            const Api::FailureHeard heard(Api::Error{words, words, true});
+            const Api::Error refused{words, words, true};
+            const Api::FailureHeard heard(refused);
             target.createEventError(words);
         },
         Api::description(&EventManagerDelegate::createEventError));

@@ -199,7 +199,8 @@ void MarketPlaceManager::sendNewListing(const Api::Operation<std::optional<QStri
             }
             qCInfo(lcMarketplace).noquote() << "The site refused a new listing:" << *refusal;
             // Heard as the failure it is, with the site's words.
-            const Api::FailureHeard heard(Api::Error{*refusal, *refusal, true});
+            const Api::Error refused{*refusal, *refusal, true};
+            const Api::FailureHeard heard(refused);
             target.addNewListtingError(*refusal);
         },
         Api::description(&Delegate::addNewListtingError), &Delegate::updateProcessWithPercentage);
