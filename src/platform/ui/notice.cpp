@@ -1,5 +1,6 @@
 #include "platform/ui/notice.h"
 
+#include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/focusring.h"
 #include "platform/ui/phonelayout.h"
@@ -192,6 +193,10 @@ void Notice::showNow()
     m_waiting = false;
     show();
     raise();
+    // A question asked in the window keeps it until answered: a notice coming meanwhile lies under
+    // its veil, where no click reaches it.
+    if (AlertOverlay *question = AlertOverlay::askingIn(parentWidget()))
+        stackUnder(question);
     arrange(parentWidget());
     if (isKept())
         return;
@@ -293,14 +298,15 @@ void Notice::mouseReleaseEvent(QMouseEvent *event)
 {
     QLabel::mouseReleaseEvent(event);
     const QPoint at = event->position().toPoint();
-    if (event->button() != Qt::LeftButton || !rect().contains(at))
+    // Under a question nothing opens, whatever stacking brought the notice to the front.
+    if (event->button() != Qt::LeftButton || !rect().contains(at) || AlertOverlay::askingIn(window()))
         return;
     answer(!dismissArea().contains(at));
 }
 
 void Notice::keyPressEvent(QKeyEvent *event)
 {
-    if (!isKept()) {
+    if (!isKept() || AlertOverlay::askingIn(window())) {
         QLabel::keyPressEvent(event);
         return;
     }

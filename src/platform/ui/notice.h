@@ -18,7 +18,8 @@
 // click on its ×). A member on keys reaches it too: it is a stop of the window's Tab chain, after
 // every control of the screens (its own place in the chain is kept last, whatever is made after
 // it), draws the focus ring while it has the keyboard, and takes Return or Space to open it and
-// Delete (or Backspace) to dismiss it. A passing notice never takes the keyboard.
+// Delete (or Backspace) to dismiss it. A passing notice never takes the keyboard. While a question
+// asks in its window, a notice lies under the question's veil and takes neither click nor key.
 class Notice : public QLabel
 {
     Q_OBJECT

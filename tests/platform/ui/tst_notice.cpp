@@ -3,6 +3,7 @@
 // itself. A kept notice stays until it is opened or dismissed, by the mouse or by keys.
 #include "support/testsupport.h"
 
+#include "platform/ui/alert.h"
 #include "platform/ui/focusring.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/phonelayout.h"
@@ -364,6 +365,74 @@ private slots:
         QTest::keyClick(kept, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), field);
         QVERIFY(posted);
+    }
+
+    // A question keeps the window until it is answered: a kept notice, there before it or come
+    // while it asks, lies under its veil, so neither a click on the notice's place nor the keys
+    // (Tab round the question, then Return) open it, and the question stays; once answered, the
+    // notice opens on a click.
+    void aQuestionCoversKeptNotices_data()
+    {
+        QTest::addColumn<bool>("keptFirst");
+        QTest::addRow("kept before the question") << true;
+        QTest::addRow("kept while the question asks") << false;
+    }
+    void aQuestionCoversKeptNotices()
+    {
+        QFETCH(bool, keptFirst);
+        QWidget window;
+        window.resize(320, 568);
+        auto *field = new QLineEdit(&window);
+        field->setGeometry(20, 60, 280, 30);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window, testsupport::EventTimeoutMs));
+        field->setFocus(Qt::TabFocusReason);
+
+        int opened = 0;
+        int answers = 0;
+        QPointer<Notice> kept;
+        const auto keep = [&] {
+            kept = Notice::keepOver(QStringLiteral("Not sent: Please try again. Click here to see it again."), &window,
+                                    [&opened] { ++opened; }, {});
+        };
+        if (keptFirst)
+            keep();
+        Alert::showCautious(QStringLiteral("Discard your draft?"), QStringLiteral("1 unsent form will be lost."),
+                            &window, QStringLiteral("Keep"), {QStringLiteral("Discard")},
+                            [&answers](int) { ++answers; });
+        QPointer<AlertOverlay> question = AlertOverlay::askingIn(&window);
+        QVERIFY(question);
+        if (!keptFirst)
+            keep();
+        QVERIFY(kept && kept->isVisible());
+
+        const QPoint place = kept->geometry().center();
+        QWidget *under = window.childAt(place);
+        QVERIFY(under);
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(&window, place));
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(question && question->isAncestorOf(QApplication::focusWidget()));
+        }
+        QCOMPARE(opened, 0);
+        QCOMPARE(AlertOverlay::askingIn(&window), question.data());
+        QCOMPARE(answers, 0);
+
+        // Return answers the question (its Keep, the button Tab came back to), not the notice.
+        while (QApplication::focusWidget()->objectName() != QStringLiteral("cancel"))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(answers, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!question, testsupport::EventTimeoutMs);
+        QCOMPARE(opened, 0);
+        QVERIFY(kept && kept->isVisible());
+
+        under = window.childAt(place);
+        QCOMPARE(under, kept.data());
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(&window, place));
+        QCOMPARE(opened, 1);
+        QTRY_VERIFY(!kept);
     }
 
     // A click where the notice shows reaches what is under it.
