@@ -1,7 +1,7 @@
 // Answers that feed an open conversation, far larger than what was asked, from a chat server on the
 // fixture site: a history page of 100,000 rows for the newest 6 while messages arrive, a mail thread
-// of 10,000 mails, and a sticker group list past the answer's old ceiling. The window takes what was asked (or what the table of
-// bounds keeps), and no turn of its thread takes more entities than a slice.
+// of 10,000 mails, and a sticker group list past the answer's old ceiling. The window takes what was asked (or what the
+// table of bounds keeps), and no turn of its thread takes more entities than a slice.
 #include "core/entities.h"
 #include "core/entitystore.h"
 #include "core/sessionstate.h"
