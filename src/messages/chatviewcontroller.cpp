@@ -658,6 +658,8 @@ void ChatViewController::threadArrived(const MessageManager::ThreadMails &mails,
                 m_layouts.clear();
                 reloadMessages();
                 finishLoading();
+                // The thread opens on its newest mail; scrolling up from there pages the rest in.
+                scrollToLastRow(false);
                 return;
             }
             // A member who reached the top of what had come, where a further push up scrolls

@@ -190,6 +190,11 @@ private slots:
         Shown shown(screen);
         QTRY_VERIFY_WITH_TIMEOUT(screen->conversation().holdsThread(), testsupport::EventTimeoutMs);
         QCOMPARE(texts(*screen).constLast(), QStringLiteral("mail %1").arg(Mails - 1));
+        // It opens on its newest mail, where scrolling up pages the older ones in.
+        TableView *table = screen->messageTableView();
+        QTRY_VERIFY_WITH_TIMEOUT(table->contentOffset() > 0 &&
+                                     table->contentOffset() >= table->contentHeight() - table->viewport()->height() - 1,
+                                 testsupport::EventTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(screen->conversation().threadRowsAbove() + screen->conversation().size(), Mails,
                                   testsupport::EventTimeoutMs);
         QCOMPARE(texts(*screen).constLast(), QStringLiteral("mail %1").arg(Mails - 1));
