@@ -13,8 +13,10 @@
 #include "messages/logging.h"
 #include "messages/messagemanager.h"
 #include "platform/html.h"
+#include "platform/membersession.h"
 #include "platform/notificationcenter.h"
 #include "platform/settings.h"
+#include "platform/slicedadoption.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
@@ -337,6 +339,8 @@ void ChatViewController::viewWillAppear(bool animated)
 void ChatViewController::loadConversation()
 {
     ++m_generation;
+    if (m_threadSlices)
+        m_threadSlices->stop();
     m_historyFailed = false;
     SocketClient::defaultManager().setSocketClientDelegate(this);
     m_currentUserId = QString::number(Settings::standard().integerForKey(QStringLiteral("userID")));
@@ -430,13 +434,13 @@ void ChatViewController::requestThread(qint32 threadId)
 {
     const int generation = m_generation;
     const quint64 since = m_conversation.mark();
-    using Messages = std::optional<MessageList>;
-    Api::call<Messages>(
-        MessageManager::threadOperation(threadId), this,
-        [this, generation, since](const Messages &messages) {
+    using Mails = std::optional<MessageManager::ThreadMails>;
+    Api::call<Mails>(
+        MessageManager::threadMailsOperation(threadId), this,
+        [this, generation, since](const Mails &mails) {
             // An answer without a list is no thread: the spinner stops and the screen says so.
-            if (messages)
-                threadArrived(*messages, since);
+            if (mails)
+                threadArrived(*mails, since);
             else
                 historyFailed(false, generation);
         },
@@ -616,16 +620,62 @@ void ChatViewController::historyFailed(bool older, int generation)
     }
 }
 
-// The thread came whole: it is kept aside, and the window moves over it as the member scrolls.
-void ChatViewController::threadArrived(const MessageList &messages, quint64 since)
+// The thread came whole, read aside as plain records: its messages are made a slice per turn,
+// newest first, so the window shows the thread's end at once and the older mails join the thread
+// kept aside above it; the window moves over them as the member scrolls.
+void ChatViewController::threadArrived(const MessageManager::ThreadMails &mails, quint64 since)
 {
-    if (!messages.isEmpty()) {
-        takeArrivals();
-        m_conversation.setThread(messages, since);
-        m_layouts.clear();
-        reloadMessages();
+    if (mails.isEmpty()) {
+        finishLoading();
+        return;
     }
-    finishLoading();
+    if (!m_threadSlices)
+        m_threadSlices = new SlicedAdoption(this);
+    const qsizetype count = mails.size();
+    auto made = std::make_shared<MessageList>();
+    auto first = std::make_shared<bool>(true);
+    // Mails still to come once the member signed out go nowhere.
+    const MemberSession::Id session = MemberSession::current();
+    m_threadSlices->start(
+        count,
+        [this, mails, made, count, session](qsizetype from, qsizetype to) {
+            if (!MemberSession::goesOn(session)) {
+                m_threadSlices->stop();
+                return;
+            }
+            MessageList part;
+            part.reserve(to - from);
+            for (qsizetype i = count - to; i < count - from; ++i)
+                part.append(MessageManager::threadMessageOf(mails.at(i)));
+            part.append(*made);
+            *made = std::move(part);
+        },
+        [this, made, first, since](qsizetype) {
+            const MessageList slice = std::exchange(*made, {});
+            if (std::exchange(*first, false)) {
+                takeArrivals();
+                m_conversation.setThread(slice, since);
+                m_layouts.clear();
+                reloadMessages();
+                finishLoading();
+                // The thread opens on its newest mail; scrolling up from there pages the rest in.
+                scrollToLastRow(false);
+                return;
+            }
+            // A member who reached the top of what had come, where a further push up scrolls
+            // nothing, gets the older mails as they come.
+            const bool waiting = m_conversation.threadRowsAbove() == 0;
+            // A window the first slice did not fill takes the older mails in as they come.
+            if (m_conversation.size() < Conversation::MaxRows)
+                keepingPlace([&] {
+                    m_conversation.prependToThread(slice);
+                    m_conversation.pageLocally(-int(Conversation::MaxRows));
+                });
+            else
+                m_conversation.prependToThread(slice);
+            if (waiting)
+                pageNearEdges();
+        });
 }
 
 void ChatViewController::memberArrived(int generation, const std::shared_ptr<User> &user)

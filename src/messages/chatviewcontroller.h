@@ -5,6 +5,7 @@
 #include "messages/chatcells.h"
 #include "messages/chatmanager.h"
 #include "messages/conversation.h"
+#include "messages/messagemanager.h"
 #include "messages/requestgroup.h"
 #include "messages/socketclient.h"
 #include "platform/ui/tableview.h"
@@ -188,7 +189,7 @@ private:
     // Lets go of what was kept for rows that left the window; true when any did.
     bool letGoOfDropped();
     void historyFailed(bool older, int generation);
-    void threadArrived(const MessageList &messages, quint64 since);
+    void threadArrived(const MessageManager::ThreadMails &mails, quint64 since);
     void memberArrived(int generation, const std::shared_ptr<User> &user);
     void memberFailed(int generation);
     void stickerGroupsArrived(const QList<StickerGroup> &groups);
@@ -263,6 +264,8 @@ private:
     // The newest page failed and nothing is shown: "could not be loaded" stands.
     bool m_historyFailed = false;
     int m_generation = 0;
+    // A long mail thread's messages made a slice per turn, newest first.
+    SlicedAdoption *m_threadSlices = nullptr;
     // Context of the chat server's requests (history, stickers), replaced when the member leaves
     // so their answers reach nobody.
     RequestGroup m_chatRequests;

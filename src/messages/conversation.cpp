@@ -398,6 +398,16 @@ void Conversation::setThread(const MessageList &messages, quint64 since)
     showThreadEnd();
 }
 
+void Conversation::prependToThread(const MessageList &messages)
+{
+    if (!m_local)
+        return;
+    QList<Row> rows = pageRows(messages);
+    m_first += int(rows.size());
+    rows.append(m_aside);
+    m_aside = std::move(rows);
+}
+
 void Conversation::showThreadEnd()
 {
     if (!m_local || (threadRowsBelow() == 0 && !m_rows.isEmpty()))

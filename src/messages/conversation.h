@@ -131,6 +131,9 @@ public:
     // window its newest rows. Rows added here after `since` that it does not hold stay after it.
     void setThread(const MessageList &messages, quint64 since = std::numeric_limits<quint64>::max());
     bool holdsThread() const { return m_local; }
+    // Mails of the thread older than those kept aside (a long thread is taken a slice at a time,
+    // newest first): they go in above, the window where it was.
+    void prependToThread(const MessageList &messages);
     // Moves the window over the thread by up to `count` rows, older (negative) or newer; returns
     // how many rows came in.
     int pageLocally(int count);

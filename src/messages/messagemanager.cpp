@@ -45,20 +45,36 @@ QList<std::shared_ptr<Mail>> MessageManager::mailsFrom(const QJsonValue &output)
     return mails;
 }
 
-std::optional<QList<std::shared_ptr<Message>>> MessageManager::threadMessagesFrom(const QJsonValue &output)
+std::optional<MessageManager::ThreadMails> MessageManager::threadMailsFrom(const QJsonValue &output)
 {
     if (!output.isArray())
         return std::nullopt;
+    ThreadMails mails;
+    for (const QJsonObject &entry : JsonRead::objects(output))
+        mails.append({JsonRead::text(entry, QStringLiteral("user_id")).value_or(QStringLiteral("0")),
+                      JsonRead::text(entry, QStringLiteral("text"), QString())});
+    return mails;
+}
+
+std::shared_ptr<Message> MessageManager::threadMessageOf(const ThreadMail &mail)
+{
+    auto message = Global::defaultGlobal().globalManagedObjectContext().create<Message>();
+    // Thread messages carry no id, and the addressee is always "0".
+    message->mFrom = mail.from;
+    message->mTo = QStringLiteral("0");
+    message->mText = mail.text;
+    return message;
+}
+
+std::optional<QList<std::shared_ptr<Message>>> MessageManager::threadMessagesFrom(const QJsonValue &output)
+{
+    const std::optional<ThreadMails> mails = threadMailsFrom(output);
+    if (!mails)
+        return std::nullopt;
     QList<std::shared_ptr<Message>> messages;
-    EntityStore &store = Global::defaultGlobal().globalManagedObjectContext();
-    for (const QJsonObject &entry : JsonRead::objects(output)) {
-        auto message = store.create<Message>();
-        // Thread messages carry no id, and the addressee is always "0".
-        message->mFrom = JsonRead::text(entry, QStringLiteral("user_id")).value_or(QStringLiteral("0"));
-        message->mTo = QStringLiteral("0");
-        message->mText = JsonRead::text(entry, QStringLiteral("text"), QString());
-        messages.append(message);
-    }
+    messages.reserve(mails->size());
+    for (const ThreadMail &mail : *mails)
+        messages.append(threadMessageOf(mail));
     return messages;
 }
 
@@ -71,18 +87,28 @@ Api::Operation<QList<std::shared_ptr<Mail>>> MessageManager::mailsOperation(int 
             [](const Api::Answer &answer) { return mailsFrom(answer.output); }};
 }
 
+namespace {
+// The site answers a notice object instead of a list; nothing to show.
+template<class List> std::optional<List> threadList(std::optional<List> list)
+{
+    if (!list)
+        qCInfo(lcMessages) << "mail thread answer is not a list; ignored";
+    return list;
+}
+}
+
 Api::Operation<std::optional<QList<std::shared_ptr<Message>>>> MessageManager::threadOperation(qint32 threadId)
 {
     return {QStringLiteral("accountapi.getThread"),
             {{QStringLiteral("thread_id"), QString::number(threadId)}},
             Api::WithoutOutput::Failure,
-            [](const Api::Answer &answer) {
-                auto messages = threadMessagesFrom(answer.output);
-                // The site answers a notice object instead of a list; nothing to show.
-                if (!messages)
-                    qCInfo(lcMessages) << "mail thread answer is not a list; ignored";
-                return messages;
-            }};
+            [](const Api::Answer &answer) { return threadList(threadMessagesFrom(answer.output)); }};
+}
+
+Api::Operation<std::optional<MessageManager::ThreadMails>> MessageManager::threadMailsOperation(qint32 threadId)
+{
+    return {threadOperation(threadId).request(),
+            [](const Api::Answer &answer) { return threadList(threadMailsFrom(answer.output)); }};
 }
 
 Api::Operation<Api::Done> MessageManager::sendMailOperation(const QString &toUserId, const QString &message)

@@ -58,6 +58,15 @@ public:
     static Api::Operation<QList<std::shared_ptr<Mail>>> mailsOperation(int page);
     // Nothing when the answer's "output" is not a list.
     static Api::Operation<std::optional<QList<std::shared_ptr<Message>>>> threadOperation(qint32 threadId);
+    // The same answer read as plain records: a long thread is read aside with no entity made, and
+    // its messages made where it is taken (see `threadMessageOf`).
+    struct ThreadMail
+    {
+        QString from;
+        std::optional<QString> text;
+    };
+    using ThreadMails = QList<ThreadMail>;
+    static Api::Operation<std::optional<ThreadMails>> threadMailsOperation(qint32 threadId);
     // Posts `message` to member `toUserId` with `MailSubject`; the caller checks the addressee.
     static Api::Operation<Api::Done> sendMailOperation(const QString &toUserId, const QString &message);
 
@@ -65,6 +74,8 @@ public:
     // missing, empty or not a list). Messages: nullopt when "output" is not a list.
     static QList<std::shared_ptr<Mail>> mailsFrom(const QJsonValue &output);
     static std::optional<QList<std::shared_ptr<Message>>> threadMessagesFrom(const QJsonValue &output);
+    static std::optional<ThreadMails> threadMailsFrom(const QJsonValue &output);
+    static std::shared_ptr<Message> threadMessageOf(const ThreadMail &mail);
 
 private:
     WeakDelegate<MessageManagerDelegate> m_delegate;

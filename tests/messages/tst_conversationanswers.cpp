@@ -1,9 +1,10 @@
 // Answers that feed an open conversation, far larger than what was asked, from a chat server on the
-// fixture site: a history page of 100,000 rows for the newest 6 while messages arrive, and a sticker
-// group list past the answer's old ceiling. The window takes what was asked (or what the table of
-// bounds keeps), and no turn of its thread takes more entities than a slice.
+// fixture site: a history page of 100,000 rows for the newest 6 while messages arrive, a mail thread
+// of 10,000 mails, and a sticker group list past the answer's old ceiling. The window takes what was asked (or what the
+// table of bounds keeps), and no turn of its thread takes more entities than a slice.
 #include "core/entities.h"
 #include "core/entitystore.h"
+#include "core/sessionstate.h"
 #include "fixture-site/fixturesite.h"
 #include "messages/chatviewcontroller.h"
 #include "platform/secretstore.h"
@@ -18,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
@@ -105,6 +107,8 @@ private slots:
         Settings::standard().setString(QStringLiteral("chatServerUrl"), m_site->url());
         Settings::standard().setString(QStringLiteral("chatServerKey"), SiteKey);
         SecretStore::shared().setValue(SecretStore::MessageKey, MessageKey);
+        // The mail thread is the site's, asked under a login token.
+        SecretStore::shared().setValue(SecretStore::Token, QStringLiteral("answers-token"));
         m_site->onPath(historyPath(), [](const fixture::Request &) {
             return fixture::Response::json(QJsonObject{{"logs", QJsonArray{}}});
         });
@@ -160,6 +164,40 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(screen->conversation().size(), arriving, testsupport::EventTimeoutMs);
         released = true;
         QTRY_COMPARE_WITH_TIMEOUT(texts(*screen), expected, testsupport::EventTimeoutMs);
+        QVERIFY2(watch.most() <= SlicedAdoption::SliceRows,
+                 qPrintable(QStringLiteral("%1 entities taken in one turn").arg(watch.most())));
+    }
+
+    // A mail thread of 10,000 mails comes whole: the window shows its newest mails and keeps the
+    // rest aside, and no turn of its thread takes more entities than a slice.
+    void aHugeMailThreadIsTakenInSlices()
+    {
+        constexpr int Mails = 10000;
+        QJsonArray thread;
+        for (int i = 0; i < Mails; ++i)
+            thread.append(QJsonObject{{"user_id", QString::number(i % 2 ? Marco : Me)},
+                                      {"text", QStringLiteral("mail %1").arg(i)}});
+        m_site->scriptNext(QStringLiteral("accountapi.getThread"), fixture::Response::output(thread));
+        SessionState::shared().isMailModuleExisted = true;
+        const auto chatMode = qScopeGuard([] { SessionState::shared().isMailModuleExisted = false; });
+        auto *screen = chatWithMarco();
+        auto mail = EntityStore::shared().create<Mail>();
+        mail->mThreadID = 40;
+        mail->mUserID = Marco;
+        screen->setCurrentMail(mail);
+
+        TurnWatch watch;
+        Shown shown(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->conversation().holdsThread(), testsupport::EventTimeoutMs);
+        QCOMPARE(texts(*screen).constLast(), QStringLiteral("mail %1").arg(Mails - 1));
+        // It opens on its newest mail, where scrolling up pages the older ones in.
+        TableView *table = screen->messageTableView();
+        QTRY_VERIFY_WITH_TIMEOUT(table->contentOffset() > 0 &&
+                                     table->contentOffset() >= table->contentHeight() - table->viewport()->height() - 1,
+                                 testsupport::EventTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->conversation().threadRowsAbove() + screen->conversation().size(), Mails,
+                                  testsupport::EventTimeoutMs);
+        QCOMPARE(texts(*screen).constLast(), QStringLiteral("mail %1").arg(Mails - 1));
         QVERIFY2(watch.most() <= SlicedAdoption::SliceRows,
                  qPrintable(QStringLiteral("%1 entities taken in one turn").arg(watch.most())));
     }
