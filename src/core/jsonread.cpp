@@ -17,7 +17,11 @@ std::optional<qint32> fromDouble(double number)
 
 }
 
-std::optional<qint32> JsonRead::toInteger(const QJsonValue &value)
+namespace {
+
+// The readers take a value as it stands in its object (QJsonValueConstRef) as well as a value of
+// its own: reading in place makes no copy of the value, which is most of a lookup's cost.
+template<typename Value> std::optional<qint32> integerOf(const Value &value)
 {
     if (value.isDouble())
         return fromDouble(value.toDouble());
@@ -36,7 +40,7 @@ std::optional<qint32> JsonRead::toInteger(const QJsonValue &value)
     return std::nullopt;
 }
 
-std::optional<QString> JsonRead::toText(const QJsonValue &value)
+template<typename Value> std::optional<QString> textOf(const Value &value)
 {
     if (value.isString())
         return value.toString();
@@ -50,7 +54,7 @@ std::optional<QString> JsonRead::toText(const QJsonValue &value)
     return std::nullopt;
 }
 
-std::optional<bool> JsonRead::toFlag(const QJsonValue &value)
+template<typename Value> std::optional<bool> flagOf(const Value &value)
 {
     if (value.isBool())
         return value.toBool();
@@ -69,6 +73,23 @@ std::optional<bool> JsonRead::toFlag(const QJsonValue &value)
     return i < text.size() && QStringView(u"YyTt123456789").contains(text.at(i));
 }
 
+}
+
+std::optional<qint32> JsonRead::toInteger(const QJsonValue &value)
+{
+    return integerOf(value);
+}
+
+std::optional<QString> JsonRead::toText(const QJsonValue &value)
+{
+    return textOf(value);
+}
+
+std::optional<bool> JsonRead::toFlag(const QJsonValue &value)
+{
+    return flagOf(value);
+}
+
 bool JsonRead::truth(const QJsonValue &value)
 {
     return toFlag(value).value_or(false);
@@ -76,12 +97,14 @@ bool JsonRead::truth(const QJsonValue &value)
 
 bool JsonRead::truth(const QJsonObject &object, const QString &key)
 {
-    return truth(object.value(key));
+    const auto it = object.constFind(key);
+    return it != object.constEnd() && flagOf(*it).value_or(false);
 }
 
 bool JsonRead::truth(const QJsonObject &object, QLatin1StringView key)
 {
-    return truth(object.value(key));
+    const auto it = object.constFind(key);
+    return it != object.constEnd() && flagOf(*it).value_or(false);
 }
 
 namespace {
@@ -94,7 +117,7 @@ std::optional<QString> readText(const QJsonObject &object, Key key, const std::o
         return std::nullopt;
     if (it->isNull())
         return nullValue;
-    return JsonRead::toText(*it);
+    return textOf(*it);
 }
 
 template<typename Key>
@@ -105,7 +128,7 @@ std::optional<qint32> readInteger(const QJsonObject &object, Key key, std::optio
         return std::nullopt;
     if (it->isNull())
         return nullValue;
-    return JsonRead::toInteger(*it);
+    return integerOf(*it);
 }
 
 template<typename Key> std::optional<bool> readFlag(const QJsonObject &object, Key key, std::optional<bool> nullValue)
@@ -115,7 +138,7 @@ template<typename Key> std::optional<bool> readFlag(const QJsonObject &object, K
         return std::nullopt;
     if (it->isNull())
         return nullValue;
-    return JsonRead::toFlag(*it);
+    return flagOf(*it);
 }
 
 }

@@ -153,12 +153,10 @@ void readSharing(Feed &feed, const QJsonObject &item, FeedParser::Source source)
         feed.fIsShareEnabled = noShare == item.constEnd();
 }
 
-} // namespace
-
-namespace FeedParser {
-
-std::shared_ptr<Feed> parseItem(const QJsonObject &item, Source source)
+// An item read at `readAt`: the items of one answer were all said as of the same moment.
+std::shared_ptr<Feed> readItem(const QJsonObject &item, FeedParser::Source source, const QDateTime &readAt)
 {
+    using FeedParser::Source;
     auto feed = EntityStore::shared().create<Feed>();
     const bool home = source == Source::HomeFeed;
     const bool eventWall = source == Source::EventWall || source == Source::PageWall;
@@ -185,7 +183,7 @@ std::shared_ptr<Feed> parseItem(const QJsonObject &item, Source source)
     else
         feed->fTitle = textOrEmpty(item, "title_phrase"_L1);
     feed->fDate = textOrEmpty(item, "time_phrase"_L1);
-    feed->fDateSaidAt = QDateTime::currentDateTimeUtc();
+    feed->fDateSaidAt = readAt;
     feed->fIcon = textOrEmpty(item, "feed_icon"_L1);
     feed->fStatus = textOrEmpty(item, "feed_status"_L1).value_or(emptyText());
     feed->fLink = textOrEmpty(item, "feed_link"_L1).value_or(emptyText());
@@ -236,6 +234,15 @@ std::shared_ptr<Feed> parseItem(const QJsonObject &item, Source source)
     return feed;
 }
 
+} // namespace
+
+namespace FeedParser {
+
+std::shared_ptr<Feed> parseItem(const QJsonObject &item, Source source)
+{
+    return readItem(item, source, QDateTime::currentDateTimeUtc());
+}
+
 FeedList parseItems(const QJsonValue &output, Source source)
 {
     FeedList feeds;
@@ -243,8 +250,9 @@ FeedList parseItems(const QJsonValue &output, Source source)
         return feeds;
     const JsonRead::Objects items = JsonRead::objects(output);
     feeds.reserve(items.sizeAtMost());
+    const QDateTime readAt = QDateTime::currentDateTimeUtc();
     for (const QJsonObject &item : items)
-        feeds.append(parseItem(item, source));
+        feeds.append(readItem(item, source, readAt));
     return feeds;
 }
 

@@ -356,7 +356,7 @@ QString flattenTags(const QString &html)
         open = html.indexOf(u'<', from);
     }
     appendText(source.mid(from));
-    return text.trimmed();
+    return std::move(text).trimmed();
 }
 
 QString plainText(const QString &text)
