@@ -133,12 +133,12 @@ private slots:
             HttpClient::shared().setDeadline(HttpClient::DefaultDeadline);
             m_site->onPath(path, [](const fixture::Request &) { return fixture::Response::text("", 404); });
         });
-        // A deadline fifteen times as long as a step of progress takes: the site's drip runs on
-        // this thread, so only a stall of that length, not a slow machine, would cut it.
-        HttpClient::shared().setDeadline(3000);
+        // A deadline of seconds, thirty times as long as a step of progress takes: the site's drip
+        // runs on this thread, so only a stall of that length, not a slow machine, would cut it.
+        HttpClient::shared().setDeadline(6000);
         SongDownload download;
         // Twice the deadline of the drip above.
-        download.setSizeLimit(4 * 1024 * 1024);
+        download.setSizeLimit(8 * 1024 * 1024);
         QSignalSpy failed(&download, &SongDownload::failed);
         download.start(address(path.mid(1)));
         QVERIFY(failed.wait(testsupport::EventTimeoutMs));

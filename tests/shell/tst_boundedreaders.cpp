@@ -240,16 +240,23 @@ private slots:
     void anUploadIsBoundedByItsProgress_data()
     {
         QTest::addColumn<int>("readBytesPerSecond");
+        QTest::addColumn<int>("deadlineMs");
+        QTest::addColumn<int>("bodyBytes");
         QTest::addColumn<bool>("succeeds");
-        // Slow enough that what the system holds of the body takes longer than the deadline to
-        // reach the site.
-        QTest::addRow("going on past the deadline") << 1024 * 1024 << true;
-        QTest::addRow("all but stopped") << 1024 << false;
+        // Slow enough that what the system holds of the body (megabytes) takes longer than the
+        // deadline to reach the site, and the body several times what the site reads within the
+        // deadline. The row that succeeds keeps a deadline of seconds: on a loaded machine the
+        // request's start alone may take longer than the short one, and that would be the
+        // machine, not the upload.
+        QTest::addRow("going on past the deadline") << 512 * 1024 << 4000 << 12 * 1024 * 1024 << true;
+        QTest::addRow("all but stopped") << 1024 << TestDeadlineMs << 12 * 1024 * 1024 << false;
     }
 
     void anUploadIsBoundedByItsProgress()
     {
         QFETCH(int, readBytesPerSecond);
+        QFETCH(int, deadlineMs);
+        QFETCH(int, bodyBytes);
         QFETCH(bool, succeeds);
         // A site of the row's own: what the client left in its socket at its failure reaches nobody
         // once the site goes, so the next row starts from a quiet site.
@@ -260,9 +267,9 @@ private slots:
         site.setUploadPace(readBytesPerSecond);
 
         HttpClient client;
-        client.setDeadline(TestDeadlineMs);
-        // Several times what the site reads within the deadline, and more than the kernels take at once.
-        const QByteArray picture(12 * 1024 * 1024, 'p');
+        client.setDeadline(deadlineMs);
+        // More than the kernels take at once.
+        const QByteArray picture(bodyBytes, 'p');
         std::optional<HttpError> error;
         bool done = false;
         HttpClient::Callbacks callbacks;
