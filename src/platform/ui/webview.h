@@ -48,7 +48,9 @@ public:
     void goBack();
     void goForward();
     void stopLoading();
-    bool isLoading() const { return m_loading; }
+    // From the load asked for until it ends: a load the engine has not started yet counts, for as
+    // long as its time-out runs.
+    bool isLoading() const { return m_loading || (m_awaitingStart && m_timeout.isActive()); }
     QUrl url() const;
     QString title() const;
 

@@ -42,7 +42,18 @@ bool TestWebView::load(WebView &view, const QUrl &url)
 {
     QSignalSpy finished(&view, &WebView::didFinishLoad);
     view.loadRequest(url);
-    return finished.wait(testsupport::EventTimeoutMs);
+    // Loading from the request on, before the engine tells that it started, until it ended.
+    if (!view.isLoading()) {
+        qWarning("not loading right after the request");
+        return false;
+    }
+    if (!finished.wait(testsupport::EventTimeoutMs))
+        return false;
+    if (view.isLoading()) {
+        qWarning("still loading once finished");
+        return false;
+    }
+    return true;
 }
 
 void TestWebView::initTestCase()
