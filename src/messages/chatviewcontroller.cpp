@@ -586,6 +586,26 @@ void ChatViewController::pageNearEdges()
     }
 }
 
+void ChatViewController::fillGrownView()
+{
+    // A thread's window holds more rows than any view; rows received meanwhile come first, at the
+    // end, on the next turn.
+    TableView *table = m_messageTableView;
+    if (m_mailMode || m_conversation.holdsThread() || table->contentHeight() > table->viewport()->height() ||
+        m_conversation.isEmpty() || !m_arrivals.isEmpty() || chatMemberId() <= 0 || m_pullsOutstanding > 0)
+        return;
+    const std::shared_ptr<Message> first = m_conversation.at(0).message;
+    if (m_grownFrom.lock() == first)
+        return;
+    // The older page goes in above the rows in view: the list, shorter than the view until then,
+    // ends at its foot once the page fills it.
+    if (const std::optional<Conversation::OlderPage> older = m_conversation.olderPage(ScrollPageSize)) {
+        m_grownFrom = first;
+        ++m_pullsOutstanding;
+        requestHistory(older->size, older->mid, older->page, Pages::Older);
+    }
+}
+
 void ChatViewController::keepingPlace(const std::function<void()> &change)
 {
     TableView *table = m_messageTableView;
@@ -1417,8 +1437,11 @@ bool ChatViewController::eventFilter(QObject *watched, QEvent *event)
     // one: the list takes it, then goes back to its end.
     if (m_messageTableView && watched == m_messageTableView && event->type() == QEvent::Resize && isAtEnd() &&
         !m_conversation.isEmpty()) {
+        const bool filled = m_messageTableView->contentHeight() > m_messageTableView->viewport()->height();
         static_cast<QObject *>(m_messageTableView)->event(event);
         scrollToLastRow(false);
+        if (filled)
+            fillGrownView();
         return true;
     }
     if (m_messageTableView && watched == m_messageTableView->viewport() && event->type() == QEvent::MouseButtonRelease)

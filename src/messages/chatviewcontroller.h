@@ -186,6 +186,9 @@ private:
     // Applies `change` to the rows, the rows in view staying where they are on the screen.
     void keepingPlace(const std::function<void()> &change);
     bool isAtEnd() const;
+    // A chat view at its end whose rows filled it, grown past them, asks for the rows above them
+    // as a pull would.
+    void fillGrownView();
     // Lets go of what was kept for rows that left the window; true when any did.
     bool letGoOfDropped();
     void historyFailed(bool older, int generation);
@@ -257,6 +260,9 @@ private:
     QString m_currentUserId;
     QString m_friendId;
     int m_pullsOutstanding = 0;
+    // The first row held when older rows were last asked for a grown view: asked once for it, so
+    // a conversation with nothing older is not asked again at every step of a drag.
+    std::weak_ptr<Message> m_grownFrom;
     // A page of rows after the last one held is on its way.
     bool m_newerOutstanding = false;
     // The newest page came while the member read older rows: it is asked again at the end.

@@ -74,12 +74,21 @@ QStringList painted(TableView *table)
     return texts;
 }
 
+// A line long enough to wrap, by one to three clauses: rows of three heights.
+QString longLine(int i)
+{
+    QString text = line(i);
+    for (int k = 0; k <= i % 3; ++k)
+        text += QStringLiteral(" and a few more words, enough to wrap the bubble");
+    return text;
+}
+
 // The number of each text painted, -1 for one that is no line.
 QList<int> numbers(const QStringList &texts)
 {
     QList<int> list;
     for (const QString &text : texts)
-        list << (text.startsWith(QStringLiteral("line ")) ? text.mid(5).toInt() : -1);
+        list << (text.startsWith(QStringLiteral("line ")) ? text.mid(5).section(QLatin1Char(' '), 0, 0).toInt() : -1);
     return list;
 }
 
@@ -401,51 +410,89 @@ private slots:
     }
 
     // A conversation at its end stays at its end as the window grows: no blank band under the
-    // last message, in either mode.
+    // last message, in either mode, the window made taller at once or a little at a time as a
+    // drag of its edge does. A long history opens on its newest page, which fills the phone's view
+    // but not the taller one: the rows above come in and the last row keeps the view's foot.
     void theEndStaysAtTheEndAsTheWindowGrows_data()
     {
         QTest::addColumn<bool>("mail");
         QTest::addColumn<int>("keyboard"); // a desktop's takes no room
-        QTest::newRow("chat") << false << Keyboard::Height;
-        QTest::newRow("mail") << true << Keyboard::Height;
-        QTest::newRow("chat, desktop keyboard") << false << 0;
-        QTest::newRow("mail, desktop keyboard") << true << 0;
+        QTest::addColumn<int>("history"); // long lines kept as history only; 0: said while open
+        QTest::addColumn<int>("steps");
+        QTest::newRow("chat") << false << Keyboard::Height << 0 << 1;
+        QTest::newRow("mail") << true << Keyboard::Height << 0 << 1;
+        QTest::newRow("chat, desktop keyboard") << false << 0 << 0 << 1;
+        QTest::newRow("mail, desktop keyboard") << true << 0 << 0 << 1;
+        QTest::newRow("chat, long history") << false << 0 << 300 << 1;
+        QTest::newRow("chat, long history, dragged") << false << 0 << 300 << 15;
+        QTest::newRow("chat, long history, keyboard, dragged") << false << Keyboard::Height << 300 << 15;
     }
     void theEndStaysAtTheEndAsTheWindowGrows()
     {
         QFETCH(bool, mail);
         QFETCH(int, keyboard);
+        QFETCH(int, history);
+        QFETCH(int, steps);
         setMailMode(mail);
         Keyboard::shared().setHeight(keyboard);
         const auto restore = qScopeGuard([] { Keyboard::shared().setHeight(Keyboard::Height); });
         const int friendId = ++m_nextFriend;
-        constexpr int Count = 60;
-        ChatViewController *screen = openConversation(friendId, Count, mail);
+        const int count = history > 0 ? history : 60;
+        ChatViewController *screen = nullptr;
+        if (history > 0) {
+            for (int i = 0; i < history; ++i)
+                QVERIFY(m_server.command(cmd("addLog", {{"from", friendId}, {"to", Me}, {"text", longLine(i)}}))
+                            .contains(QStringLiteral("id")));
+            screen = chatWith(friendId);
+        } else {
+            screen = openConversation(friendId, count, mail);
+        }
         Stack stack(screen);
         QTRY_VERIFY(!screen->conversation().isEmpty());
-        if (!mail)
+        if (!mail && history == 0)
             m_server.command(
                 cmd("sayMany", {{"from", friendId}, {"to", Me}, {"prefix", "line "}, {"first", 40}, {"count", 20}}));
         TableView *table = screen->messageTableView();
         QTRY_VERIFY(screen->arrivals().isEmpty() &&
-                    screen->conversation().rows().last().message->mText == line(Count - 1));
+                    numbers({screen->conversation().rows().last().message->mText.value_or(QString())}).first() ==
+                        count - 1);
         table->scrollToRow(IndexPath{0, screen->conversation().size() - 1}, TableView::ScrollPosition::Bottom, false);
-        QTRY_COMPARE(numbers(painted(table)).last(), Count - 1);
+        QTRY_COMPARE(numbers(painted(table)).last(), count - 1);
+        QVERIFY2(table->contentHeight() > table->viewport()->height(), "the rows held do not fill the phone's view");
+        const QList<IndexPath> before = table->indexPathsForVisibleRows();
+        QTRY_VERIFY(testsupport::quietSite(*m_site));
+        QWidget *window = stack.navigation.get();
         for (const int taller : {300, 150}) {
-            stack.navigation->resize(stack.navigation->width(), stack.navigation->height() + taller);
-            QTRY_COMPARE(screen->height(), stack.navigation->height());
-            QApplication::processEvents();
-            // The last row's foot is the view's foot, and the grab's last lines are not all
-            // background.
+            const int from = window->height();
+            for (int step = 1; step <= steps; ++step) {
+                window->resize(window->width(), from + taller * step / steps);
+                QApplication::processEvents();
+            }
+            QTRY_COMPARE(screen->height(), window->height());
+            // The last row's foot is the view's foot, rows above it fill the view, in order.
+            const auto lastFoot = [&] {
+                const QRectF last = table->rectForRow(IndexPath{0, screen->conversation().size() - 1});
+                return qRound(last.bottom() - table->contentOffset());
+            };
+            QTRY_COMPARE_WITH_TIMEOUT(lastFoot(), table->viewport()->height(), testsupport::EventTimeoutMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!screen->shouldViewMoreMessage(), testsupport::EventTimeoutMs);
+            QCOMPARE(lastFoot(), table->viewport()->height());
+            const QList<int> shown = numbers(painted(table));
+            QCOMPARE(shown.last(), count - 1);
+            QCOMPARE(shown.first(), count - shown.size());
+            QVERIFY(shown.size() > before.size());
+            // What the member sees: in a grab of the window, the lines of the view a last row's
+            // height above its foot are not all background.
             const QRectF last = table->rectForRow(IndexPath{0, screen->conversation().size() - 1});
-            QCOMPARE(qRound(last.bottom() - table->contentOffset()), table->viewport()->height());
-            QCOMPARE(numbers(painted(table)).last(), Count - 1);
-            const QImage shot = table->viewport()->grab().toImage();
-            const QRgb background = shot.pixel(2, shot.height() - 2);
+            const QImage shot = window->grab().toImage();
+            const qreal ratio = shot.devicePixelRatio();
+            const QRect view(table->viewport()->mapTo(window, QPoint()), table->viewport()->size());
+            const auto pixel = [&](int x, int y) { return shot.pixel(qRound(x * ratio), qRound(y * ratio)); };
+            const QRgb background = pixel(view.left() + 2, view.bottom() - 1);
             bool drawn = false;
-            for (int y = shot.height() - int(last.height()); y < shot.height() && !drawn; ++y) {
-                for (int x = 0; x < shot.width() && !drawn; ++x)
-                    drawn = shot.pixel(x, y) != background;
+            for (int y = view.bottom() - int(last.height()); y < view.bottom() && !drawn; ++y) {
+                for (int x = view.left(); x < view.right() && !drawn; ++x)
+                    drawn = pixel(x, y) != background;
             }
             QVERIFY2(drawn, "a blank band under the last message");
         }
