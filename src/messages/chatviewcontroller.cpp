@@ -609,6 +609,9 @@ void ChatViewController::fillGrownView()
 void ChatViewController::keepingPlace(const std::function<void()> &change)
 {
     TableView *table = m_messageTableView;
+    // The keyboard's row in view stays in view: the member reading by the arrow keys goes on from it.
+    const std::optional<IndexPath> keys = table->currentRow();
+    const bool keysInView = keys && table->showsCurrentRow() && rowInView(*keys);
     // The first row in view, and where it shows.
     std::shared_ptr<Message> anchor;
     qreal screenY = 0;
@@ -622,6 +625,15 @@ void ChatViewController::keepingPlace(const std::function<void()> &change)
     const int row = anchor ? m_conversation.indexOf(anchor.get()) : -1;
     if (row >= 0)
         table->setContentOffset(table->rectForRow(IndexPath{0, row}).top() - screenY);
+    if (const std::optional<IndexPath> now = table->currentRow(); keysInView && now && !rowInView(*now))
+        table->scrollToRow(*now, TableView::ScrollPosition::None, false);
+}
+
+bool ChatViewController::rowInView(const IndexPath &path) const
+{
+    const QRectF row = m_messageTableView->rectForRow(path);
+    const qreal top = m_messageTableView->contentOffset();
+    return row.top() >= top && row.bottom() <= top + m_messageTableView->viewport()->height();
 }
 
 void ChatViewController::historyFailed(bool older, int generation)
@@ -911,12 +923,31 @@ void ChatViewController::didSelectRow(TableView *table, const IndexPath &path)
 void ChatViewController::reloadMessages()
 {
     letGoOfDropped();
+    followRowsShown();
     m_messageTableView->reloadData();
     // Rows shown (an event or a send before the first answer, or after a failed one) are in view.
     if (!m_conversation.isEmpty()) {
         m_messageTableView->show();
         m_failureLabel->hide();
     }
+}
+
+// The keyboard's row, and the row a move goes to, follow their messages into the rows about to be
+// shown: by number they would land on another message, as many rows away as were added or dropped
+// above since the list last showed them.
+void ChatViewController::followRowsShown()
+{
+    m_messageTableView->renumberRows([this](const IndexPath &path) -> std::optional<IndexPath> {
+        if (path.section != 0 || path.row < 0 || path.row >= int(m_rowsShown.size()))
+            return std::nullopt;
+        const std::shared_ptr<Message> message = m_rowsShown[size_t(path.row)].lock();
+        const int row = message ? m_conversation.indexOf(message.get()) : -1;
+        return row >= 0 ? std::optional<IndexPath>(IndexPath{0, row}) : std::nullopt;
+    });
+    m_rowsShown.clear();
+    m_rowsShown.reserve(size_t(m_conversation.size()));
+    for (int i = 0; i < m_conversation.size(); ++i)
+        m_rowsShown.push_back(m_conversation.at(i).message);
 }
 
 bool ChatViewController::letGoOfDropped()
@@ -1187,6 +1218,7 @@ void ChatViewController::showArrivals()
     // Rows that left at the start move every row up.
     if (letGoOfDropped())
         from = 0;
+    followRowsShown();
     m_messageTableView->reloadRowsFrom(0, from);
     m_messageTableView->show();
     m_failureLabel->hide();

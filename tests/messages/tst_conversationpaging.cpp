@@ -234,6 +234,28 @@ class TestConversationPaging : public QObject
         return screen;
     }
 
+    // The conversation opened by openConversation(), with its lines said while it is open, at its end.
+    void settleAtTheEnd(ChatViewController *screen, int friendId, int count, bool mail)
+    {
+        QTRY_VERIFY(!screen->conversation().isEmpty());
+        if (!mail) {
+            const int live = count > 40 ? std::min(count - 40, 1000) : 0;
+            if (live > 0)
+                QVERIFY(m_server
+                            .command(cmd("sayMany",
+                                         {{"from", friendId},
+                                          {"to", Me},
+                                          {"prefix", "line "},
+                                          {"first", count - live},
+                                          {"count", live}}))
+                            .value("ok")
+                            .toBool());
+            const QString last = line(count - 1);
+            QTRY_VERIFY(screen->arrivals().isEmpty() &&
+                        screen->conversation().at(screen->conversation().size() - 1).message->mText == last);
+        }
+    }
+
 private slots:
     void initTestCase()
     {
@@ -292,23 +314,9 @@ private slots:
         const int friendId = ++m_nextFriend;
         ChatViewController *screen = openConversation(friendId, count, mail);
         Stack stack(screen);
-        QTRY_VERIFY(!screen->conversation().isEmpty());
-        if (!mail) {
-            const int live = count > 40 ? std::min(count - 40, 1000) : 0;
-            if (live > 0)
-                QVERIFY(m_server
-                            .command(cmd("sayMany",
-                                         {{"from", friendId},
-                                          {"to", Me},
-                                          {"prefix", "line "},
-                                          {"first", count - live},
-                                          {"count", live}}))
-                            .value("ok")
-                            .toBool());
-            const QString last = line(count - 1);
-            QTRY_VERIFY(screen->arrivals().isEmpty() &&
-                        screen->conversation().at(screen->conversation().size() - 1).message->mText == last);
-        }
+        settleAtTheEnd(screen, friendId, count, mail);
+        if (QTest::currentTestFailed())
+            return;
         if (lateMs > 0)
             m_server.command(cmd("historyDelay", {{"ms", lateMs}}));
         TableView *table = screen->messageTableView();
@@ -324,6 +332,73 @@ private slots:
         }
         m_server.command(cmd("historyDelay", {{"ms", 0}}));
         QTRY_VERIFY(!screen->shouldViewMoreMessage());
+    }
+
+    // Read by the arrow keys, a row a press: the keyboard's row moves to the next message each
+    // time, also while pages land above or below it and rows are let go.
+    void theArrowKeysMoveAMessageAPress_data()
+    {
+        QTest::addColumn<bool>("mail");
+        QTest::addColumn<int>("lateMs");
+        QTest::newRow("chat") << false << 0;
+        QTest::newRow("chat, pages late") << false << 300;
+        QTest::newRow("mail") << true << 0;
+    }
+    void theArrowKeysMoveAMessageAPress()
+    {
+        QFETCH(bool, mail);
+        QFETCH(int, lateMs);
+        constexpr int count = 1040;
+        setMailMode(mail);
+        const int friendId = ++m_nextFriend;
+        ChatViewController *screen = openConversation(friendId, count, mail);
+        Stack stack(screen);
+        settleAtTheEnd(screen, friendId, count, mail);
+        if (QTest::currentTestFailed())
+            return;
+        if (lateMs > 0)
+            m_server.command(cmd("historyDelay", {{"ms", lateMs}}));
+        const auto noDelay = qScopeGuard([this] { m_server.command(cmd("historyDelay", {{"ms", 0}})); });
+        TableView *table = screen->messageTableView();
+        table->setFocus(Qt::OtherFocusReason);
+        table->setCurrentRow(IndexPath{0, screen->conversation().size() - 1});
+        const auto current = [screen, table] {
+            const std::optional<IndexPath> path = table->currentRow();
+            if (!path || path->row >= screen->conversation().size())
+                return -1;
+            return numbers({screen->conversation().at(path->row).message->mText.value_or(QString())}).first();
+        };
+        QCOMPARE(current(), count - 1);
+        for (const bool up : {true, false}) {
+            const int key = up ? Qt::Key_Up : Qt::Key_Down;
+            for (int at = current(); at != (up ? 0 : count - 1);) {
+                QTest::keyClick(table, key);
+                QCoreApplication::processEvents();
+                if (current() == at) {
+                    // At the edge of what is held: the next rows come as a page, or, at the top of
+                    // what a chat holds with nothing more asked, after a pull.
+                    if (up && !mail && !screen->shouldViewMoreMessage())
+                        pull(table, By::Keys);
+                    QVERIFY2(QTest::qWaitFor(
+                                 [&] {
+                                     QTest::keyClick(table, key);
+                                     return current() != at;
+                                 },
+                                 testsupport::EventTimeoutMs),
+                             qPrintable(QStringLiteral("the keys stayed on line %1").arg(at)));
+                }
+                QVERIFY2(current() == at + (up ? -1 : 1),
+                         qPrintable(QStringLiteral("a press moved from line %1 to line %2 (row %3 of %4: %5)")
+                                        .arg(at)
+                                        .arg(current())
+                                        .arg(table->currentRow() ? table->currentRow()->row : -1)
+                                        .arg(screen->conversation().size())
+                                        .arg(table->currentRow() && table->currentRow()->row < screen->conversation().size()
+                                                 ? screen->conversation().at(table->currentRow()->row).message->mText.value_or(QString())
+                                                 : QString())));
+                at = current();
+            }
+        }
     }
 
     // The newest page, asked as the screen comes back and landing after the message was shown,

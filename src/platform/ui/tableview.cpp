@@ -1659,6 +1659,21 @@ void TableView::revealRow(const IndexPath &path)
         setContentOffset(r.bottom() - h);
 }
 
+void TableView::renumberRows(const std::function<std::optional<IndexPath>(const IndexPath &)> &newPlaceOf)
+{
+    if (m_current) {
+        m_current = newPlaceOf(*m_current);
+        if (!m_current)
+            m_restoreAction = -1;
+    }
+    if (m_pendingScroll) {
+        if (const std::optional<IndexPath> place = newPlaceOf(m_pendingScroll->path))
+            m_pendingScroll->path = *place;
+        else
+            m_pendingScroll.reset();
+    }
+}
+
 void TableView::setCurrentRow(const IndexPath &path)
 {
     makeCurrent(path);

@@ -245,6 +245,10 @@ public:
     void setCurrentRow(const IndexPath &path);
     // Whether the ring around the current row shows.
     bool showsCurrentRow() const;
+    // Rows about to be reloaded under other numbers (rows added or dropped above them): the
+    // keyboard's row and the row a move under way goes to follow their rows to `newPlaceOf`'s
+    // answer, or are let go with a row that is gone. Nothing scrolls; call it before reloadData().
+    void renumberRows(const std::function<std::optional<IndexPath>(const IndexPath &)> &newPlaceOf);
     // `field` searches for the rows this list shows (its hits): Down in the field moves the keys
     // to the first row shown, ringed, where Return chooses it; Up from the first row goes back to
     // the field.
