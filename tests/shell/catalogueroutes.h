@@ -4,9 +4,13 @@
 // tables: the catalogue test opens each of them, the screen walk opens, paints and scrolls each.
 // Beside the routes, everyScreen() names what a member reaches that no route opens: the screens of
 // the window before the shell (the splash, the sign-in screen), the menu, and what a screen lays
-// over itself (its sheets, context menus, choosers and alerts). The tables that walk everyScreen()
-// walk a screen added to these lists without an edit of their own.
+// over itself (its sheets, context menus, choosers and alerts, those a refusal of the site's tells
+// among them). The tables that walk everyScreen() walk a screen added to these lists without an
+// edit of their own.
+#include "typedsends.h"
+
 #include "core/entitystore.h"
+#include "core/phrases.h"
 #include "core/routes.h"
 #include "core/sessionstate.h"
 #include "fixture-site/area_blogs.h"
@@ -17,6 +21,7 @@
 #include "fixture-site/area_music.h"
 #include "fixture-site/area_pages.h"
 #include "fixture-site/demodata.h"
+#include "fixture-site/fixturesite.h"
 #include "support/testsupport.h"
 
 #include "events/eventcreatnewvc.h"
@@ -26,6 +31,7 @@
 #include "feed/shareviewcontroller.h"
 #include "feed/statusviewcontroller.h"
 #include "forums/forumcomposerviewcontroller.h"
+#include "forums/postcell.h"
 #include "marketplace/createlisttingviewcontroller.h"
 #include "messages/inboxlist.h"
 #include "platform/settings.h"
@@ -48,6 +54,7 @@
 #include <QAbstractButton>
 #include <QHash>
 #include <QImage>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QList>
 #include <QPair>
@@ -497,6 +504,34 @@ inline QList<Entry> startScreens()
     return entries;
 }
 
+// The event screen's button that answers the event, once it shows.
+inline QWidget *rsvpButton(ViewController *screen)
+{
+    auto *event = screenOf<EventItemViewController>(screen);
+    return event ? waitFor<QWidget>([event]() -> QWidget * {
+        Button *button = event->headerView() ? event->headerView()->buttonUpdateRSVP() : nullptr;
+        return button && button->isVisible() ? button : nullptr;
+    })
+                 : nullptr;
+}
+
+// A place `route`'s screen lays over itself as the member works `control` on it and `open` follows.
+inline Entry laidOver(const QString &name, Kind kind, const Route &route,
+                      std::function<QWidget *(ViewController *)> control,
+                      std::function<QWidget *(QWidget *, ViewController *)> open)
+{
+    Entry entry;
+    entry.name = name;
+    entry.kind = kind;
+    entry.route = route;
+    entry.control = control;
+    entry.open = [control, open](ViewController *screen) -> QWidget * {
+        QWidget *pressed = control(screen);
+        return pressed ? open(pressed, screen) : nullptr;
+    };
+    return entry;
+}
+
 // What the screens of the routes lay over themselves when the member asks.
 inline QList<Entry> overlays(const QString &site)
 {
@@ -506,16 +541,7 @@ inline QList<Entry> overlays(const QString &site)
     const auto add = [&entries](const QString &name, Kind kind, const Route &route,
                                 std::function<QWidget *(ViewController *)> control,
                                 std::function<QWidget *(QWidget *, ViewController *)> open) {
-        Entry entry;
-        entry.name = name;
-        entry.kind = kind;
-        entry.route = route;
-        entry.control = control;
-        entry.open = [control, open](ViewController *screen) -> QWidget * {
-            QWidget *pressed = control(screen);
-            return pressed ? open(pressed, screen) : nullptr;
-        };
-        entries.append(entry);
+        entries.append(laidOver(name, kind, route, std::move(control), std::move(open)));
     };
 
     // Sheets.
@@ -538,22 +564,31 @@ inline QList<Entry> overlays(const QString &site)
             return form ? form->buttonChoosePhoto() : nullptr;
         },
         clickForAlert);
-    add(
-        QStringLiteral("reply, event"), Kind::Sheet,
-        Routes::item(QStringLiteral("event"), fixture::events::WallEventId, QString()),
-        [](ViewController *screen) -> QWidget * {
-            auto *event = screenOf<EventItemViewController>(screen);
-            return event ? waitFor<QWidget>([event]() -> QWidget * {
-                Button *button = event->headerView() ? event->headerView()->buttonUpdateRSVP() : nullptr;
-                return button && button->isVisible() ? button : nullptr;
-            })
-                         : nullptr;
-        },
-        clickForAlert);
+    add(QStringLiteral("reply, event"), Kind::Sheet,
+        Routes::item(QStringLiteral("event"), fixture::events::WallEventId, QString()), rsvpButton, clickForAlert);
     add(
         QStringLiteral("row actions, home feed"), Kind::Sheet, Routes::homeFeed(false),
         [](ViewController *screen) -> QWidget * { return shownIn<Button>(screen, QStringLiteral("reportButton")); },
         clickForAlert);
+    // What a row of the event's wall and a forum post offer: Report (and, on a thread, Quote).
+    add(
+        QStringLiteral("report, event"), Kind::Sheet,
+        Routes::item(QStringLiteral("event"), fixture::events::WallEventId, QString()),
+        [](ViewController *screen) -> QWidget * { return shownIn<Button>(screen, QStringLiteral("reportButton")); },
+        clickForAlert);
+    const auto postOptions = [](ViewController *screen) -> QWidget * {
+        return waitFor<QWidget>([screen]() -> QWidget * {
+            for (PostCell *cell : screen->findChildren<PostCell *>()) {
+                if (cell->isVisible() && cell->btOption()->isVisible())
+                    return cell->btOption();
+            }
+            return nullptr;
+        });
+    };
+    add(QStringLiteral("report, forum post"), Kind::Sheet, Routes::forumPost(fixture::forums::FirstPostOfLongThread),
+        postOptions, clickForAlert);
+    add(QStringLiteral("report or quote, forum thread"), Kind::Sheet, Routes::forumThread(fixture::forums::LongThread),
+        postOptions, clickForAlert);
 
     // Context menus: the row's, on the row made current.
     const auto inboxRow = [](ViewController *screen) -> QWidget * {
@@ -742,19 +777,143 @@ inline QList<Entry> overlays(const QString &site)
     return entries;
 }
 
-// Everything a member reaches: every route's screen, the starts, and what the screens lay over
-// themselves.
-inline QList<Entry> everyScreen(const QString &site)
+// Sends what `press` sends while `site` refuses the next `method` in words of its own, and gives
+// what then asks over the screen (other than `before`, a sheet the press answers). A refusal no
+// request took is forgotten: the next place starts from a quiet site.
+inline QWidget *refusedBy(fixture::FixtureSite &site, const QStringList &methods, const std::function<void()> &press,
+                          ViewController *screen, QWidget *before = nullptr)
+{
+    for (const QString &method : methods) {
+        site.scriptNext(
+            method,
+            fixture::Response::output(QJsonObject{{QStringLiteral("error"), QStringLiteral("Not allowed just now.")}}));
+    }
+    press();
+    QWidget *told = waitFor<QWidget>([screen, before = QPointer<QWidget>(before)]() -> QWidget * {
+        QWidget *asking = AlertOverlay::askingIn(screen->window());
+        return asking != before ? asking : nullptr;
+    });
+    for (const QString &method : methods)
+        site.forgetScripts(method);
+    return told;
+}
+
+// The button of `sheet` that reads `text`.
+inline QPushButton *sheetButton(QWidget *sheet, const QString &text)
+{
+    for (QPushButton *button : sheet ? sheet->findChildren<QPushButton *>() : QList<QPushButton *>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+// What a screen tells when the site refuses what the member asked of it: one place for each alert
+// a screen shows (a form sent, a comment, an answer to an event, a post deleted).
+inline QList<Entry> refusals(fixture::FixtureSite &site)
 {
     QList<Entry> entries;
-    for (const auto &[name, route] : everyRoute(site)) {
+    const auto add = [&entries](const QString &name, const Route &route,
+                                std::function<QWidget *(ViewController *)> control,
+                                std::function<QWidget *(QWidget *, ViewController *)> open) {
+        entries.append(laidOver(name, Kind::Alert, route, std::move(control), std::move(open)));
+    };
+    const QString url = site.url();
+    auto member = EntityStore::shared().create<User>();
+    member->uID = fixture::demoAccount().id;
+    // A status taking comments and shares, its photo named by an id so the viewer's comment panel
+    // opens on it.
+    const std::shared_ptr<Feed> status = feedItem(QStringLiteral("user_status"), url);
+    status->photoForFeed.front()->pID = 901;
+
+    // Each screen that sends what was typed, typed into and sent as the member sends it: the
+    // screen itself is what the member works.
+    const QList<QPair<QString, Route>> forms{
+        {QStringLiteral("status composer"), Routes::statusComposer(member)},
+        {QStringLiteral("share"), Routes::share(status)},
+        {QStringLiteral("new album"), Routes::newAlbum()},
+        {QStringLiteral("new listing"), Routes::newListing()},
+        {QStringLiteral("new thread"), Routes::newThread(fixture::forums::SubForumWithThreads)},
+        {QStringLiteral("reply composer"), Routes::replyComposer(fixture::forums::LongThread, QString())},
+        {QStringLiteral("comments"), Routes::comments(status)},
+        {QStringLiteral("listing"), Routes::item(QStringLiteral("marketplace"), FirstListingId, QString())},
+        {QStringLiteral("photo viewer"), Routes::photoViewer(status, {QStringLiteral("a")}, 0)},
+    };
+    for (const auto &[name, route] : forms) {
+        add(
+            QStringLiteral("send refused, ") + name, route, [](ViewController *screen) { return screen; },
+            [&site](QWidget *, ViewController *screen) -> QWidget * {
+                const std::optional<formsending::Send> send = formsending::sendOf(screen);
+                if (!send)
+                    return nullptr;
+                if (send->open)
+                    send->open();
+                if (formsending::typeInto(screen, QStringLiteral("A few words")).isEmpty())
+                    return nullptr;
+                if (send->choose)
+                    send->choose();
+                return refusedBy(site, {send->method}, send->press, screen);
+            });
+    }
+
+    // An answer to the event, from its sheet.
+    add(QStringLiteral("answer refused, event"),
+        Routes::item(QStringLiteral("event"), fixture::events::WallEventId, QString()), rsvpButton,
+        [&site](QWidget *control, ViewController *screen) -> QWidget * {
+            QWidget *sheet = clickForAlert(control, screen);
+            if (!sheet)
+                return nullptr;
+            return refusedBy(
+                site, {QStringLiteral("accountapi.updateRSVP")}, [sheet] { chooseInSheet(sheet, 0); }, screen, sheet);
+        });
+    // A like of the item a screen shows (or its unlike, as the item stands).
+    add(
+        QStringLiteral("like refused, listing"), Routes::item(QStringLiteral("marketplace"), FirstListingId, QString()),
+        [](ViewController *screen) -> QWidget * {
+            auto *item = screenOf<ItemViewController>(screen);
+            return item && waitFor<QWidget>([item]() -> QWidget * { return item->isItemKnown() ? item : nullptr; })
+                ? item
+                : nullptr;
+        },
+        [&site](QWidget *control, ViewController *screen) -> QWidget * {
+            QPointer<ItemViewController> item(qobject_cast<ItemViewController *>(control));
+            return refusedBy(
+                site, {QStringLiteral("accountapi.like"), QStringLiteral("accountapi.unlike")},
+                [item] {
+                    if (item)
+                        item->likeButtonPressed();
+                },
+                screen);
+        });
+    // The member's own status deleted from its row's sheet.
+    add(
+        QStringLiteral("delete refused, home feed"), Routes::homeFeed(false),
+        [](ViewController *screen) -> QWidget * { return shownIn<Button>(screen, QStringLiteral("reportButton")); },
+        [&site](QWidget *control, ViewController *screen) -> QWidget * {
+            QWidget *sheet = clickForAlert(control, screen);
+            QPushButton *remove = sheetButton(sheet, Phrases::decodedPhrase(QStringLiteral("feed.delete")));
+            if (!remove)
+                return nullptr;
+            return refusedBy(
+                site, {QStringLiteral("accountapi.deleteFeed")}, [remove] { remove->click(); }, screen, sheet);
+        });
+    return entries;
+}
+
+// Everything a member reaches on `site`: every route's screen, the starts, what the screens lay
+// over themselves, and what they tell when the site refuses.
+inline QList<Entry> everyScreen(fixture::FixtureSite &site)
+{
+    QList<Entry> entries;
+    for (const auto &[name, route] : everyRoute(site.url())) {
         Entry entry;
         entry.name = name;
         entry.route = route;
         entries.append(entry);
     }
     entries += startScreens();
-    entries += overlays(site);
+    entries += overlays(site.url());
+    entries += refusals(site);
     return entries;
 }
 

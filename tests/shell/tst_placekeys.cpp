@@ -45,7 +45,7 @@ private slots:
         m_site = looktesting::startDemo();
         QVERIFY(m_site);
         m_calls = std::make_unique<looktesting::ApiCalls>(m_site.get());
-        for (const Entry &entry : catalogueroutes::everyScreen(m_site->url())) {
+        for (const Entry &entry : catalogueroutes::everyScreen(*m_site)) {
             if (entry.kind != Kind::Screen)
                 m_places.append(entry);
         }

@@ -258,7 +258,7 @@ private slots:
         m_site = looktesting::startDemo();
         QVERIFY(m_site);
         m_calls = std::make_unique<looktesting::ApiCalls>(m_site.get());
-        m_catalogue = catalogueroutes::everyScreen(m_site->url());
+        m_catalogue = catalogueroutes::everyScreen(*m_site);
     }
 
     void cleanupTestCase() { testsupport::stopSite(m_site); }
