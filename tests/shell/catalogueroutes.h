@@ -643,6 +643,35 @@ inline QList<Entry> overlays(const QString &site)
                 return list && list->isVisible() ? list : nullptr;
             });
         });
+    // The new album's two privacy lists, each opening under its button.
+    struct AlbumChoice
+    {
+        QString name;
+        Button *(CreateAlbumViewController::*button)() const;
+        ChoiceList *(CreateAlbumViewController::*list)() const;
+    };
+    const QList<AlbumChoice> albumChoices{
+        {QStringLiteral("album privacy"), &CreateAlbumViewController::albumPrivacyButton,
+         &CreateAlbumViewController::albumPrivacyTableView},
+        {QStringLiteral("comment privacy"), &CreateAlbumViewController::commentPrivacyButton,
+         &CreateAlbumViewController::commentPrivacyTableView},
+    };
+    for (const AlbumChoice &choice : albumChoices) {
+        add(
+            choice.name + QStringLiteral(", new album"), Kind::Chooser, Routes::newAlbum(),
+            [button = choice.button](ViewController *screen) -> QWidget * {
+                auto *form = screenOf<CreateAlbumViewController>(screen);
+                return form ? (form->*button)() : nullptr;
+            },
+            [list = choice.list](QWidget *control, ViewController *screen) -> QWidget * {
+                static_cast<QAbstractButton *>(control)->click();
+                auto *form = screenOf<CreateAlbumViewController>(screen);
+                return waitFor<QWidget>([form, list]() -> QWidget * {
+                    ChoiceList *shown = (form->*list)();
+                    return shown && shown->isVisible() ? shown : nullptr;
+                });
+            });
+    }
     using ListingButton = Button *(CreateListtingViewController::*)() const;
     const QList<QPair<QString, ListingButton>> listingChoices{
         {QStringLiteral("category"), &CreateListtingViewController::buttonCategory},
