@@ -34,6 +34,10 @@
 #include "forums/postcell.h"
 #include "marketplace/createlisttingviewcontroller.h"
 #include "messages/inboxlist.h"
+#include "people/friendprofileviewcontroller.h"
+#include "people/peoplerequests.h"
+#include "people/profileheader.h"
+#include "people/profileheadercell.h"
 #include "platform/settings.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
@@ -806,17 +810,20 @@ inline QList<Entry> overlays(const QString &site)
     return entries;
 }
 
+// The site's refusal, in words of its own.
+inline fixture::Response refusal()
+{
+    return fixture::Response::output(QJsonObject{{QStringLiteral("error"), QStringLiteral("Not allowed just now.")}});
+}
+
 // Sends what `press` sends while `site` refuses the next `method` in words of its own, and gives
 // what then asks over the screen (other than `before`, a sheet the press answers). A refusal no
 // request took is forgotten: the next place starts from a quiet site.
 inline QWidget *refusedBy(fixture::FixtureSite &site, const QStringList &methods, const std::function<void()> &press,
                           ViewController *screen, QWidget *before = nullptr)
 {
-    for (const QString &method : methods) {
-        site.scriptNext(
-            method,
-            fixture::Response::output(QJsonObject{{QStringLiteral("error"), QStringLiteral("Not allowed just now.")}}));
-    }
+    for (const QString &method : methods)
+        site.scriptNext(method, refusal());
     press();
     QWidget *told = waitFor<QWidget>([screen, before = QPointer<QWidget>(before)]() -> QWidget * {
         QWidget *asking = AlertOverlay::askingIn(screen->window());
@@ -841,6 +848,8 @@ inline QPushButton *sheetButton(QWidget *sheet, const QString &text)
 // a screen shows (a form sent, a comment, an answer to an event, a post deleted).
 inline QList<Entry> refusals(fixture::FixtureSite &site)
 {
+    // A member of the demo site who is not the demo account's friend.
+    constexpr qint32 StrangerId = 7;
     QList<Entry> entries;
     const auto add = [&entries](const QString &name, const Route &route,
                                 std::function<QWidget *(ViewController *)> control,
@@ -914,6 +923,40 @@ inline QList<Entry> refusals(fixture::FixtureSite &site)
                 },
                 screen);
         });
+    // A friend request to a member who is no friend yet.
+    add(
+        QStringLiteral("friend request refused, profile"), Routes::profile(StrangerId),
+        [](ViewController *screen) -> QWidget * {
+            auto *profile = screenOf<FriendProfileViewController>(screen);
+            return profile ? waitFor<QWidget>([profile]() -> QWidget * {
+                Button *button = profile->headerCell() ? profile->headerCell()->friendRequestButton() : nullptr;
+                const bool stranger = profile->currentUser() &&
+                    ProfileHeader::friendState(*profile->currentUser()) == ProfileHeader::FriendState::Stranger;
+                return stranger && button && button->isVisible() ? button : nullptr;
+            })
+                           : nullptr;
+        },
+        [&site](QWidget *control, ViewController *screen) -> QWidget * {
+            return refusedBy(
+                site, {PeopleRequests::addFriendOperation(StrangerId).request().method},
+                [button = QPointer<QAbstractButton>(qobject_cast<QAbstractButton *>(control))] {
+                    if (button)
+                        button->click();
+                },
+                screen);
+        });
+    // A conversation a push opens, whose member the site will not tell.
+    const QString memberMethod = QStringLiteral("accountapi.getUserInfo");
+    add(
+        QStringLiteral("member refused, conversation by push"),
+        Routes::conversation(fixture::mail::FirstThreadMember, fixture::mail::FirstThreadId),
+        [](ViewController *screen) { return screen; },
+        [&site, memberMethod](QWidget *, ViewController *screen) -> QWidget * {
+            QWidget *told = askingOver(screen);
+            site.forgetScripts(memberMethod);
+            return told;
+        });
+    entries.last().arrange = [&site, memberMethod] { site.scriptNext(memberMethod, refusal()); };
     // The member's own status deleted from its row's sheet.
     add(
         QStringLiteral("delete refused, home feed"), Routes::homeFeed(false),
