@@ -4,9 +4,9 @@
 // tables: the catalogue test opens each of them, the screen walk opens, paints and scrolls each.
 // Beside the routes, everyScreen() names what a member reaches that no route opens: the screens of
 // the window before the shell (the splash, the sign-in screen), the menu, and what a screen lays
-// over itself (its sheets, context menus, choosers and alerts, those a refusal of the site's tells
-// among them). The tables that walk everyScreen() walk a screen added to these lists without an
-// edit of their own.
+// over itself (its sheets, context menus, choosers, pop-ups and alerts, those a refusal of the
+// site's tells among them). The tables that walk everyScreen() walk a screen added to these lists
+// without an edit of their own.
 #include "typedsends.h"
 
 #include "core/entitystore.h"
@@ -29,10 +29,14 @@
 #include "events/eventitemviewcontroller.h"
 #include "feed/sharestatusviewcontroller.h"
 #include "feed/shareviewcontroller.h"
+#include "feed/socialshareviewcontroller.h"
 #include "feed/statusviewcontroller.h"
+#include "feed/twittercomposesheet.h"
 #include "forums/forumcomposerviewcontroller.h"
 #include "forums/postcell.h"
 #include "marketplace/createlisttingviewcontroller.h"
+#include "messages/friendrequestmanager.h"
+#include "messages/friendrequestsviewcontroller.h"
 #include "messages/inboxlist.h"
 #include "people/friendprofileviewcontroller.h"
 #include "people/peoplerequests.h"
@@ -47,6 +51,7 @@
 #include "platform/ui/tableview.h"
 #include "shell/choicelist.h"
 #include "shell/chooseoptionvc.h"
+#include "shell/custombutton.h"
 #include "shell/forumbaseviewcontroller.h"
 #include "shell/loginviewcontroller.h"
 #include "shell/newleftviewcontroller.h"
@@ -249,6 +254,8 @@ enum class Kind {
     Chooser,
     // A question or a message a screen asks or tells.
     Alert,
+    // What came in (messages, friend requests, notifications), dropped from a badge of the top bar.
+    PopUp,
 };
 
 inline QString kindName(Kind kind)
@@ -268,6 +275,8 @@ inline QString kindName(Kind kind)
         return QStringLiteral("chooser");
     case Kind::Alert:
         return QStringLiteral("alert");
+    case Kind::PopUp:
+        return QStringLiteral("pop-up");
     }
     return {};
 }
@@ -508,6 +517,37 @@ inline QList<Entry> startScreens()
     return entries;
 }
 
+// A pop-up of the top bar: its badge, and the pop-up it drops.
+struct TopBarPopUp
+{
+    QString name;
+    Button *(TopBarViewController::*button)() const;
+    CustomPopUpViewController *(TopBarViewController::*popUp)() const;
+};
+
+inline QList<TopBarPopUp> topBarPopUps()
+{
+    return {{QStringLiteral("messages"), &TopBarViewController::mailButton, &TopBarViewController::popupForMessage},
+            {QStringLiteral("friend requests"), &TopBarViewController::friendButton,
+             &TopBarViewController::popupForFriendRequest},
+            {QStringLiteral("notifications"), &TopBarViewController::notificationButton,
+             &TopBarViewController::popupForNotification}};
+}
+
+// Presses the badge `control` of `screen`'s top bar, and gives the pop-up it drops once it shows.
+inline QWidget *dropPopUp(const TopBarPopUp &popUp, QWidget *control, ViewController *screen)
+{
+    TopBarViewController *bar = topBarOf(screen);
+    auto *button = qobject_cast<QAbstractButton *>(control);
+    if (!bar || !button)
+        return nullptr;
+    button->click();
+    return waitFor<QWidget>([bar, popUp]() -> QWidget * {
+        CustomPopUpViewController *dropped = (bar->*popUp.popUp)();
+        return dropped && dropped->isVisible() ? dropped : nullptr;
+    });
+}
+
 // The event screen's button that answers the event, once it shows.
 inline QWidget *rsvpButton(ViewController *screen)
 {
@@ -539,6 +579,8 @@ inline Entry laidOver(const QString &name, Kind kind, const Route &route,
 // What the screens of the routes lay over themselves when the member asks.
 inline QList<Entry> overlays(const QString &site)
 {
+    // The social page's row for Twitter.
+    static constexpr IndexPath TwitterRow{0, 1};
     QList<Entry> entries;
     auto member = EntityStore::shared().create<User>();
     member->uID = fixture::demoAccount().id;
@@ -593,6 +635,19 @@ inline QList<Entry> overlays(const QString &site)
         postOptions, clickForAlert);
     add(QStringLiteral("report or quote, forum thread"), Kind::Sheet, Routes::forumThread(fixture::forums::LongThread),
         postOptions, clickForAlert);
+
+    // The top bar's pop-ups, each from its badge.
+    for (const TopBarPopUp &popUp : topBarPopUps()) {
+        add(
+            popUp.name + QStringLiteral(", home feed"), Kind::PopUp, Routes::homeFeed(false),
+            [button = popUp.button](ViewController *screen) -> QWidget * {
+                TopBarViewController *bar = topBarOf(screen);
+                return bar ? (bar->*button)() : nullptr;
+            },
+            [popUp](QWidget *control, ViewController *screen) -> QWidget * {
+                return dropPopUp(popUp, control, screen);
+            });
+    }
 
     // Context menus: the row's, on the row made current.
     const auto inboxRow = [](ViewController *screen) -> QWidget * {
@@ -790,6 +845,31 @@ inline QList<Entry> overlays(const QString &site)
             return clickForAlert(control, screen);
         });
 
+    // Twitter chosen on the share screen's social page, where the desktop offers no way to tweet.
+    add(
+        QStringLiteral("no Twitter, share"), Kind::Alert, Routes::share(feedItem(QStringLiteral("user_status"), site)),
+        [](ViewController *screen) -> QWidget * {
+            auto *share = screenOf<ShareViewController>(screen);
+            if (!share)
+                return nullptr;
+            share->socialButton()->click();
+            TableView *networks = share->socialPage()->socialNetWorkTableView();
+            if (!waitFor<QWidget>([networks]() -> QWidget * {
+                    return networks->isVisible() && networks->cellForRow(TwitterRow) ? networks : nullptr;
+                }))
+                return nullptr;
+            networks->setFocus(Qt::TabFocusReason);
+            networks->setCurrentRow(TwitterRow);
+            return networks;
+        },
+        [](QWidget *control, ViewController *screen) -> QWidget * {
+            Settings::standard().setString(TwitterComposeSheet::IntentUrlKey, QString());
+            QTest::keyClick(control, Qt::Key_Return);
+            QWidget *told = askingOver(screen);
+            Settings::standard().removeObject(TwitterComposeSheet::IntentUrlKey);
+            return told;
+        });
+
     // The menu, over every module's screen and the screens of the menu with a bar of their own
     // (the inbox), from their menu button.
     QList<QPair<QString, Route>> menuScreens{{QStringLiteral("inbox"), Routes::inbox()}};
@@ -941,6 +1021,34 @@ inline QList<Entry> refusals(fixture::FixtureSite &site)
                 site, {PeopleRequests::addFriendOperation(StrangerId).request().method},
                 [button = QPointer<QAbstractButton>(qobject_cast<QAbstractButton *>(control))] {
                     if (button)
+                        button->click();
+                },
+                screen);
+        });
+    // A friend request confirmed from the top bar's pop-up.
+    const TopBarPopUp requests = topBarPopUps().at(1);
+    add(
+        QStringLiteral("confirm refused, friend requests pop-up"), Routes::homeFeed(false),
+        [button = requests.button](ViewController *screen) -> QWidget * {
+            TopBarViewController *bar = topBarOf(screen);
+            return bar ? (bar->*button)() : nullptr;
+        },
+        [&site, requests](QWidget *control, ViewController *screen) -> QWidget * {
+            QWidget *popUp = dropPopUp(requests, control, screen);
+            QWidget *confirm = popUp ? waitFor<QWidget>([popUp]() -> QWidget * {
+                for (FriendRequestCell *cell : popUp->findChildren<FriendRequestCell *>()) {
+                    if (cell->isVisible() && cell->acceptButton()->isVisible())
+                        return cell->acceptButton();
+                }
+                return nullptr;
+            })
+                                     : nullptr;
+            if (!confirm)
+                return nullptr;
+            return refusedBy(
+                site, {FriendRequestManager::approveOperation(QString()).request().method},
+                [confirm = QPointer<QWidget>(confirm)] {
+                    if (auto *button = qobject_cast<QAbstractButton *>(confirm.data()))
                         button->click();
                 },
                 screen);

@@ -1,7 +1,8 @@
 // The places of the catalogue that no route opens (the screens before the shell, the menu, and
-// what a screen lays over itself: sheets, context menus, choosers, alerts), worked by keys: Tab
-// from where the keyboard is reaches every control the place shows, each stop one the member sees;
-// and what lies over a screen holds the keys and takes the Back keys before the screen beneath.
+// what a screen lays over itself: sheets, context menus, choosers, pop-ups, alerts), worked by
+// keys: Tab from where the keyboard is reaches every control the place shows, each stop one the
+// member sees; and what lies over a screen holds the keys and takes the Back keys before the
+// screen beneath.
 #include "apptesting.h"
 #include "catalogueroutes.h"
 #include "keystesting.h"
