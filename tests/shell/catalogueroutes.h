@@ -46,6 +46,8 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imagepicker.h"
+#include "platform/ui/imageview.h"
+#include "platform/ui/imagezoomviewer.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "platform/ui/tableview.h"
@@ -256,6 +258,9 @@ enum class Kind {
     Alert,
     // What came in (messages, friend requests, notifications), dropped from a badge of the top bar.
     PopUp,
+    // Laid over the window by a screen without being a screen of its stack: a zoomed picture, the
+    // Twitter composer.
+    Layer,
 };
 
 inline QString kindName(Kind kind)
@@ -277,6 +282,8 @@ inline QString kindName(Kind kind)
         return QStringLiteral("alert");
     case Kind::PopUp:
         return QStringLiteral("pop-up");
+    case Kind::Layer:
+        return QStringLiteral("layer");
     }
     return {};
 }
@@ -559,6 +566,34 @@ inline QWidget *rsvpButton(ViewController *screen)
                  : nullptr;
 }
 
+// A picture of `screen` that a tap zooms.
+inline ImageView *tappablePictureIn(QWidget *screen)
+{
+    for (ImageView *view : screen->findChildren<ImageView *>()) {
+        if (view->isVisible() && view->isTapEnabled() && !view->image().isNull())
+            return view;
+    }
+    return nullptr;
+}
+
+// The share screen's social page shown, and its Twitter row made current.
+inline QWidget *twitterRow(ViewController *screen)
+{
+    static constexpr IndexPath TwitterRow{0, 1};
+    auto *share = screenOf<ShareViewController>(screen);
+    if (!share)
+        return nullptr;
+    share->socialButton()->click();
+    TableView *networks = share->socialPage()->socialNetWorkTableView();
+    if (!waitFor<QWidget>([networks]() -> QWidget * {
+            return networks->isVisible() && networks->cellForRow(TwitterRow) ? networks : nullptr;
+        }))
+        return nullptr;
+    networks->setFocus(Qt::TabFocusReason);
+    networks->setCurrentRow(TwitterRow);
+    return networks;
+}
+
 // A place `route`'s screen lays over itself as the member works `control` on it and `open` follows.
 inline Entry laidOver(const QString &name, Kind kind, const Route &route,
                       std::function<QWidget *(ViewController *)> control,
@@ -579,8 +614,6 @@ inline Entry laidOver(const QString &name, Kind kind, const Route &route,
 // What the screens of the routes lay over themselves when the member asks.
 inline QList<Entry> overlays(const QString &site)
 {
-    // The social page's row for Twitter.
-    static constexpr IndexPath TwitterRow{0, 1};
     QList<Entry> entries;
     auto member = EntityStore::shared().create<User>();
     member->uID = fixture::demoAccount().id;
@@ -846,28 +879,37 @@ inline QList<Entry> overlays(const QString &site)
         });
 
     // Twitter chosen on the share screen's social page, where the desktop offers no way to tweet.
-    add(
-        QStringLiteral("no Twitter, share"), Kind::Alert, Routes::share(feedItem(QStringLiteral("user_status"), site)),
-        [](ViewController *screen) -> QWidget * {
-            auto *share = screenOf<ShareViewController>(screen);
-            if (!share)
-                return nullptr;
-            share->socialButton()->click();
-            TableView *networks = share->socialPage()->socialNetWorkTableView();
-            if (!waitFor<QWidget>([networks]() -> QWidget * {
-                    return networks->isVisible() && networks->cellForRow(TwitterRow) ? networks : nullptr;
-                }))
-                return nullptr;
-            networks->setFocus(Qt::TabFocusReason);
-            networks->setCurrentRow(TwitterRow);
-            return networks;
-        },
-        [](QWidget *control, ViewController *screen) -> QWidget * {
+    add(QStringLiteral("no Twitter, share"), Kind::Alert, Routes::share(feedItem(QStringLiteral("user_status"), site)),
+        twitterRow, [](QWidget *control, ViewController *screen) -> QWidget * {
             Settings::standard().setString(TwitterComposeSheet::IntentUrlKey, QString());
             QTest::keyClick(control, Qt::Key_Return);
             QWidget *told = askingOver(screen);
             Settings::standard().removeObject(TwitterComposeSheet::IntentUrlKey);
             return told;
+        });
+
+    // Layers: a listing's picture zoomed by a tap, and the Twitter composer of the share screen.
+    add(
+        QStringLiteral("zoomed picture, listing"), Kind::Layer,
+        Routes::item(QStringLiteral("marketplace"), FirstListingId, QString()),
+        [](ViewController *screen) -> QWidget * {
+            return waitFor<QWidget>([screen] { return tappablePictureIn(screen); });
+        },
+        [](QWidget *control, ViewController *screen) -> QWidget * {
+            QTest::mouseClick(control, Qt::LeftButton);
+            return waitFor<QWidget>([window = screen->window()]() -> QWidget * {
+                auto *zoomed = window->findChild<ImageZoomViewer *>();
+                return zoomed && zoomed->isVisible() ? zoomed : nullptr;
+            });
+        });
+    add(QStringLiteral("tweet, share"), Kind::Layer, Routes::share(feedItem(QStringLiteral("user_status"), site)),
+        twitterRow, [](QWidget *control, ViewController *screen) -> QWidget * {
+            QTest::keyClick(control, Qt::Key_Return);
+            SocialShareViewController *social = screenOf<ShareViewController>(screen)->socialPage();
+            return waitFor<QWidget>([social]() -> QWidget * {
+                TwitterComposeSheet *sheet = social->twitterSheet();
+                return sheet && sheet->isVisible() ? sheet : nullptr;
+            });
         });
 
     // The menu, over every module's screen and the screens of the menu with a bar of their own

@@ -107,16 +107,17 @@ private slots:
         QVERIFY(m_calls->arrive());
     }
 
-    // What lies over a screen (a sheet, a row's menu, an alert) holds the keyboard as it opens and
-    // takes the Back keys before the screen beneath: Escape and Alt+Left close it, and the screen
-    // under it stays.
+    // What lies over a screen (a sheet, a row's menu, an alert, a layer) holds the keyboard as it
+    // opens and takes the Back keys before the screen beneath: Escape and Alt+Left close it, and the
+    // screen under it stays.
     void anOverlayTakesTheBackKeys_data()
     {
         QTest::addColumn<int>("place");
         QTest::addColumn<bool>("escape");
         for (qsizetype i = 0; i < m_places.size(); ++i) {
             const Entry &entry = m_places.at(i);
-            if (entry.kind != Kind::Sheet && entry.kind != Kind::ContextMenu && entry.kind != Kind::Alert)
+            if (entry.kind != Kind::Sheet && entry.kind != Kind::ContextMenu && entry.kind != Kind::Alert &&
+                entry.kind != Kind::Layer)
                 continue;
             for (const bool escape : {true, false}) {
                 QTest::addRow("%s: %s/%s", qPrintable(kindName(entry.kind)), qPrintable(entry.name),
