@@ -27,6 +27,7 @@
 #include "events/eventcreatnewvc.h"
 #include "events/eventheaderview.h"
 #include "events/eventitemviewcontroller.h"
+#include "events/eventlistcell.h"
 #include "feed/sharestatusviewcontroller.h"
 #include "feed/shareviewcontroller.h"
 #include "feed/socialshareviewcontroller.h"
@@ -42,6 +43,7 @@
 #include "people/peoplerequests.h"
 #include "people/profileheader.h"
 #include "people/profileheadercell.h"
+#include "people/profilepageviewcontroller.h"
 #include "platform/settings.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
@@ -956,6 +958,15 @@ inline QWidget *refusedBy(fixture::FixtureSite &site, const QStringList &methods
     return told;
 }
 
+// A click on `control`, a button, while it exists.
+inline std::function<void()> clicking(QWidget *control)
+{
+    return [button = QPointer<QAbstractButton>(qobject_cast<QAbstractButton *>(control))] {
+        if (button)
+            button->click();
+    };
+}
+
 // The button of `sheet` that reads `text`.
 inline QPushButton *sheetButton(QWidget *sheet, const QString &text)
 {
@@ -1059,13 +1070,8 @@ inline QList<Entry> refusals(fixture::FixtureSite &site)
                            : nullptr;
         },
         [&site](QWidget *control, ViewController *screen) -> QWidget * {
-            return refusedBy(
-                site, {PeopleRequests::addFriendOperation(StrangerId).request().method},
-                [button = QPointer<QAbstractButton>(qobject_cast<QAbstractButton *>(control))] {
-                    if (button)
-                        button->click();
-                },
-                screen);
+            return refusedBy(site, {PeopleRequests::addFriendOperation(StrangerId).request().method}, clicking(control),
+                             screen);
         });
     // A friend request confirmed from the top bar's pop-up.
     const TopBarPopUp requests = topBarPopUps().at(1);
@@ -1087,13 +1093,41 @@ inline QList<Entry> refusals(fixture::FixtureSite &site)
                                      : nullptr;
             if (!confirm)
                 return nullptr;
-            return refusedBy(
-                site, {FriendRequestManager::approveOperation(QString()).request().method},
-                [confirm = QPointer<QWidget>(confirm)] {
-                    if (auto *button = qobject_cast<QAbstractButton *>(confirm.data()))
-                        button->click();
-                },
-                screen);
+            return refusedBy(site, {FriendRequestManager::approveOperation(QString()).request().method},
+                             clicking(confirm), screen);
+        });
+    // A new profile picture, picked from the library.
+    add(
+        QStringLiteral("picture refused, own profile"), Routes::ownProfile(fixture::demoAccount().id, member),
+        [](ViewController *screen) -> QWidget * {
+            auto *profile = screenOf<ProfilePageViewController>(screen);
+            return profile ? waitFor<QWidget>([profile]() -> QWidget * {
+                Button *button = profile->headerCell() ? profile->headerCell()->profileButton() : nullptr;
+                return button && button->isVisible() ? button : nullptr;
+            })
+                           : nullptr;
+        },
+        [&site](QWidget *control, ViewController *screen) -> QWidget * {
+            const Picker picker(1, true);
+            return refusedBy(site, {PeopleRequests::uploadProfilePictureOperation().request().method},
+                             clicking(control), screen);
+        });
+    // A like of a row of the events list.
+    add(
+        QStringLiteral("like refused, events list"),
+        Routes::module(QStringLiteral("event"), url + QStringLiteral("module/")).center,
+        [](ViewController *screen) -> QWidget * {
+            return waitFor<QWidget>([screen]() -> QWidget * {
+                for (EventListCell *cell : screen->findChildren<EventListCell *>()) {
+                    if (cell->isVisible() && cell->likeButton()->isVisible() && cell->likeButton()->isEnabled())
+                        return cell->likeButton();
+                }
+                return nullptr;
+            });
+        },
+        [&site](QWidget *control, ViewController *screen) -> QWidget * {
+            return refusedBy(site, {QStringLiteral("accountapi.like"), QStringLiteral("accountapi.unlike")},
+                             clicking(control), screen);
         });
     // A conversation a push opens, whose member the site will not tell.
     const QString memberMethod = QStringLiteral("accountapi.getUserInfo");
