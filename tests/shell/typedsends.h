@@ -50,9 +50,9 @@ struct Send
     QString method;
     std::function<void()> press;
     // Fills what a plain typing cannot (the choices a listing needs); empty when typing is enough.
-    std::function<void()> choose;
+    std::function<void()> choose = {};
     // Opens the part the member types into (the photo viewer's comment panel), when it is closed.
-    std::function<void()> open;
+    std::function<void()> open = {};
 };
 
 inline bool isTextInput(const QWidget *widget)
