@@ -63,6 +63,7 @@
 #include "shell/sidepanelshell.h"
 #include "shell/splashviewcontroller.h"
 #include "shell/topbarviewcontroller.h"
+#include "videos/videoitemviewcontroller.h"
 
 #include <QAbstractButton>
 #include <QHash>
@@ -83,6 +84,8 @@ namespace catalogueroutes {
 // The fixture site's listings and videos are numbered from these.
 inline constexpr qint32 FirstListingId = 700;
 inline constexpr qint32 FirstVideoId = 800;
+// A video whose address the client refuses to play (not a web address).
+inline constexpr qint32 UnplayableVideoId = 905;
 
 // The item of `type` the catalogue names: one the fixture site holds, so that its screen shows it
 // and acts on it (its comments listed and posted) as a member's would. 42 for a type the site
@@ -568,6 +571,14 @@ inline QWidget *rsvpButton(ViewController *screen)
                  : nullptr;
 }
 
+// The item screen a route opened, once its item has arrived: the member works the screen itself.
+inline QWidget *knownItem(ViewController *screen)
+{
+    auto *item = screenOf<ItemViewController>(screen);
+    return item && waitFor<QWidget>([item]() -> QWidget * { return item->isItemKnown() ? item : nullptr; }) ? item
+                                                                                                            : nullptr;
+}
+
 // A picture of `screen` that a tap zooms.
 inline ImageView *tappablePictureIn(QWidget *screen)
 {
@@ -890,6 +901,17 @@ inline QList<Entry> overlays(const QString &site)
             return told;
         });
 
+    // A video whose address is no web address, played by a tap on its picture.
+    add(QStringLiteral("cannot play, video"), Kind::Alert,
+        Routes::item(QStringLiteral("video"), UnplayableVideoId, QString()), knownItem,
+        [](QWidget *control, ViewController *screen) -> QWidget * {
+            auto *video = qobject_cast<VideoItemViewController *>(control);
+            if (!video)
+                return nullptr;
+            video->playVideoFromURL();
+            return askingOver(screen);
+        });
+
     // Layers: a listing's picture zoomed by a tap, and the Twitter composer of the share screen.
     add(
         QStringLiteral("zoomed picture, listing"), Kind::Layer,
@@ -1038,15 +1060,8 @@ inline QList<Entry> refusals(fixture::FixtureSite &site)
                 site, {QStringLiteral("accountapi.updateRSVP")}, [sheet] { chooseInSheet(sheet, 0); }, screen, sheet);
         });
     // A like of the item a screen shows (or its unlike, as the item stands).
-    add(
-        QStringLiteral("like refused, listing"), Routes::item(QStringLiteral("marketplace"), FirstListingId, QString()),
-        [](ViewController *screen) -> QWidget * {
-            auto *item = screenOf<ItemViewController>(screen);
-            return item && waitFor<QWidget>([item]() -> QWidget * { return item->isItemKnown() ? item : nullptr; })
-                ? item
-                : nullptr;
-        },
-        [&site](QWidget *control, ViewController *screen) -> QWidget * {
+    add(QStringLiteral("like refused, listing"), Routes::item(QStringLiteral("marketplace"), FirstListingId, QString()),
+        knownItem, [&site](QWidget *control, ViewController *screen) -> QWidget * {
             QPointer<ItemViewController> item(qobject_cast<ItemViewController *>(control));
             return refusedBy(
                 site, {QStringLiteral("accountapi.like"), QStringLiteral("accountapi.unlike")},
