@@ -143,7 +143,7 @@ private slots:
         QVERIFY(beneath);
 
         QTest::keyClick(focus(), escape ? Qt::Key_Escape : Qt::Key_Left, escape ? Qt::NoModifier : Qt::AltModifier);
-        QTRY_VERIFY2(!shown || !shown->isVisible(), "it stayed open");
+        QTRY_VERIFY2_WITH_TIMEOUT(!shown || !shown->isVisible(), "it stayed open", testsupport::EventTimeoutMs);
         apptesting::settle();
         QVERIFY2(beneath, "the screen beneath went with it");
         QCOMPARE(KeyActions::screenOnTop(window).screen, beneath.data());
