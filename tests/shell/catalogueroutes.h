@@ -4,9 +4,13 @@
 // tables: the catalogue test opens each of them, the screen walk opens, paints and scrolls each.
 // Beside the routes, everyScreen() names what a member reaches that no route opens: the screens of
 // the window before the shell (the splash, the sign-in screen), the menu, and what a screen lays
-// over itself (its sheets, context menus, choosers and alerts). The tables that walk everyScreen()
-// walk a screen added to these lists without an edit of their own.
+// over itself (its sheets, context menus, choosers, pop-ups and alerts, those a refusal of the
+// site's tells among them). The tables that walk everyScreen() walk a screen added to these lists
+// without an edit of their own.
+#include "typedsends.h"
+
 #include "core/entitystore.h"
+#include "core/phrases.h"
 #include "core/routes.h"
 #include "core/sessionstate.h"
 #include "fixture-site/area_blogs.h"
@@ -17,26 +21,41 @@
 #include "fixture-site/area_music.h"
 #include "fixture-site/area_pages.h"
 #include "fixture-site/demodata.h"
+#include "fixture-site/fixturesite.h"
 #include "support/testsupport.h"
 
 #include "events/eventcreatnewvc.h"
 #include "events/eventheaderview.h"
 #include "events/eventitemviewcontroller.h"
+#include "events/eventlistcell.h"
 #include "feed/sharestatusviewcontroller.h"
 #include "feed/shareviewcontroller.h"
+#include "feed/socialshareviewcontroller.h"
 #include "feed/statusviewcontroller.h"
+#include "feed/twittercomposesheet.h"
 #include "forums/forumcomposerviewcontroller.h"
+#include "forums/postcell.h"
 #include "marketplace/createlisttingviewcontroller.h"
+#include "messages/friendrequestmanager.h"
+#include "messages/friendrequestsviewcontroller.h"
 #include "messages/inboxlist.h"
+#include "people/friendprofileviewcontroller.h"
+#include "people/peoplerequests.h"
+#include "people/profileheader.h"
+#include "people/profileheadercell.h"
+#include "people/profilepageviewcontroller.h"
 #include "platform/settings.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imagepicker.h"
+#include "platform/ui/imageview.h"
+#include "platform/ui/imagezoomviewer.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "platform/ui/tableview.h"
 #include "shell/choicelist.h"
 #include "shell/chooseoptionvc.h"
+#include "shell/custombutton.h"
 #include "shell/forumbaseviewcontroller.h"
 #include "shell/loginviewcontroller.h"
 #include "shell/newleftviewcontroller.h"
@@ -44,10 +63,12 @@
 #include "shell/sidepanelshell.h"
 #include "shell/splashviewcontroller.h"
 #include "shell/topbarviewcontroller.h"
+#include "videos/videoitemviewcontroller.h"
 
 #include <QAbstractButton>
 #include <QHash>
 #include <QImage>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QList>
 #include <QPair>
@@ -63,6 +84,8 @@ namespace catalogueroutes {
 // The fixture site's listings and videos are numbered from these.
 inline constexpr qint32 FirstListingId = 700;
 inline constexpr qint32 FirstVideoId = 800;
+// A video whose address the client refuses to play (not a web address).
+inline constexpr qint32 UnplayableVideoId = 905;
 
 // The item of `type` the catalogue names: one the fixture site holds, so that its screen shows it
 // and acts on it (its comments listed and posted) as a member's would. 42 for a type the site
@@ -238,6 +261,11 @@ enum class Kind {
     Chooser,
     // A question or a message a screen asks or tells.
     Alert,
+    // What came in (messages, friend requests, notifications), dropped from a badge of the top bar.
+    PopUp,
+    // Laid over the window by a screen without being a screen of its stack: a zoomed picture, the
+    // Twitter composer.
+    Layer,
 };
 
 inline QString kindName(Kind kind)
@@ -257,6 +285,10 @@ inline QString kindName(Kind kind)
         return QStringLiteral("chooser");
     case Kind::Alert:
         return QStringLiteral("alert");
+    case Kind::PopUp:
+        return QStringLiteral("pop-up");
+    case Kind::Layer:
+        return QStringLiteral("layer");
     }
     return {};
 }
@@ -497,6 +529,101 @@ inline QList<Entry> startScreens()
     return entries;
 }
 
+// A pop-up of the top bar: its badge, and the pop-up it drops.
+struct TopBarPopUp
+{
+    QString name;
+    Button *(TopBarViewController::*button)() const;
+    CustomPopUpViewController *(TopBarViewController::*popUp)() const;
+};
+
+inline QList<TopBarPopUp> topBarPopUps()
+{
+    return {{QStringLiteral("messages"), &TopBarViewController::mailButton, &TopBarViewController::popupForMessage},
+            {QStringLiteral("friend requests"), &TopBarViewController::friendButton,
+             &TopBarViewController::popupForFriendRequest},
+            {QStringLiteral("notifications"), &TopBarViewController::notificationButton,
+             &TopBarViewController::popupForNotification}};
+}
+
+// Presses the badge `control` of `screen`'s top bar, and gives the pop-up it drops once it shows.
+inline QWidget *dropPopUp(const TopBarPopUp &popUp, QWidget *control, ViewController *screen)
+{
+    TopBarViewController *bar = topBarOf(screen);
+    auto *button = qobject_cast<QAbstractButton *>(control);
+    if (!bar || !button)
+        return nullptr;
+    button->click();
+    return waitFor<QWidget>([bar, popUp]() -> QWidget * {
+        CustomPopUpViewController *dropped = (bar->*popUp.popUp)();
+        return dropped && dropped->isVisible() ? dropped : nullptr;
+    });
+}
+
+// The event screen's button that answers the event, once it shows.
+inline QWidget *rsvpButton(ViewController *screen)
+{
+    auto *event = screenOf<EventItemViewController>(screen);
+    return event ? waitFor<QWidget>([event]() -> QWidget * {
+        Button *button = event->headerView() ? event->headerView()->buttonUpdateRSVP() : nullptr;
+        return button && button->isVisible() ? button : nullptr;
+    })
+                 : nullptr;
+}
+
+// The item screen a route opened, once its item has arrived: the member works the screen itself.
+inline QWidget *knownItem(ViewController *screen)
+{
+    auto *item = screenOf<ItemViewController>(screen);
+    return item && waitFor<QWidget>([item]() -> QWidget * { return item->isItemKnown() ? item : nullptr; }) ? item
+                                                                                                            : nullptr;
+}
+
+// A picture of `screen` that a tap zooms.
+inline ImageView *tappablePictureIn(QWidget *screen)
+{
+    for (ImageView *view : screen->findChildren<ImageView *>()) {
+        if (view->isVisible() && view->isTapEnabled() && !view->image().isNull())
+            return view;
+    }
+    return nullptr;
+}
+
+// The share screen's social page shown, and its Twitter row made current.
+inline QWidget *twitterRow(ViewController *screen)
+{
+    static constexpr IndexPath TwitterRow{0, 1};
+    auto *share = screenOf<ShareViewController>(screen);
+    if (!share)
+        return nullptr;
+    share->socialButton()->click();
+    TableView *networks = share->socialPage()->socialNetWorkTableView();
+    if (!waitFor<QWidget>([networks]() -> QWidget * {
+            return networks->isVisible() && networks->cellForRow(TwitterRow) ? networks : nullptr;
+        }))
+        return nullptr;
+    networks->setFocus(Qt::TabFocusReason);
+    networks->setCurrentRow(TwitterRow);
+    return networks;
+}
+
+// A place `route`'s screen lays over itself as the member works `control` on it and `open` follows.
+inline Entry laidOver(const QString &name, Kind kind, const Route &route,
+                      std::function<QWidget *(ViewController *)> control,
+                      std::function<QWidget *(QWidget *, ViewController *)> open)
+{
+    Entry entry;
+    entry.name = name;
+    entry.kind = kind;
+    entry.route = route;
+    entry.control = control;
+    entry.open = [control, open](ViewController *screen) -> QWidget * {
+        QWidget *pressed = control(screen);
+        return pressed ? open(pressed, screen) : nullptr;
+    };
+    return entry;
+}
+
 // What the screens of the routes lay over themselves when the member asks.
 inline QList<Entry> overlays(const QString &site)
 {
@@ -506,16 +633,7 @@ inline QList<Entry> overlays(const QString &site)
     const auto add = [&entries](const QString &name, Kind kind, const Route &route,
                                 std::function<QWidget *(ViewController *)> control,
                                 std::function<QWidget *(QWidget *, ViewController *)> open) {
-        Entry entry;
-        entry.name = name;
-        entry.kind = kind;
-        entry.route = route;
-        entry.control = control;
-        entry.open = [control, open](ViewController *screen) -> QWidget * {
-            QWidget *pressed = control(screen);
-            return pressed ? open(pressed, screen) : nullptr;
-        };
-        entries.append(entry);
+        entries.append(laidOver(name, kind, route, std::move(control), std::move(open)));
     };
 
     // Sheets.
@@ -538,22 +656,44 @@ inline QList<Entry> overlays(const QString &site)
             return form ? form->buttonChoosePhoto() : nullptr;
         },
         clickForAlert);
-    add(
-        QStringLiteral("reply, event"), Kind::Sheet,
-        Routes::item(QStringLiteral("event"), fixture::events::WallEventId, QString()),
-        [](ViewController *screen) -> QWidget * {
-            auto *event = screenOf<EventItemViewController>(screen);
-            return event ? waitFor<QWidget>([event]() -> QWidget * {
-                Button *button = event->headerView() ? event->headerView()->buttonUpdateRSVP() : nullptr;
-                return button && button->isVisible() ? button : nullptr;
-            })
-                         : nullptr;
-        },
-        clickForAlert);
+    add(QStringLiteral("reply, event"), Kind::Sheet,
+        Routes::item(QStringLiteral("event"), fixture::events::WallEventId, QString()), rsvpButton, clickForAlert);
     add(
         QStringLiteral("row actions, home feed"), Kind::Sheet, Routes::homeFeed(false),
         [](ViewController *screen) -> QWidget * { return shownIn<Button>(screen, QStringLiteral("reportButton")); },
         clickForAlert);
+    // What a row of the event's wall and a forum post offer: Report (and, on a thread, Quote).
+    add(
+        QStringLiteral("report, event"), Kind::Sheet,
+        Routes::item(QStringLiteral("event"), fixture::events::WallEventId, QString()),
+        [](ViewController *screen) -> QWidget * { return shownIn<Button>(screen, QStringLiteral("reportButton")); },
+        clickForAlert);
+    const auto postOptions = [](ViewController *screen) -> QWidget * {
+        return waitFor<QWidget>([screen]() -> QWidget * {
+            for (PostCell *cell : screen->findChildren<PostCell *>()) {
+                if (cell->isVisible() && cell->btOption()->isVisible())
+                    return cell->btOption();
+            }
+            return nullptr;
+        });
+    };
+    add(QStringLiteral("report, forum post"), Kind::Sheet, Routes::forumPost(fixture::forums::FirstPostOfLongThread),
+        postOptions, clickForAlert);
+    add(QStringLiteral("report or quote, forum thread"), Kind::Sheet, Routes::forumThread(fixture::forums::LongThread),
+        postOptions, clickForAlert);
+
+    // The top bar's pop-ups, each from its badge.
+    for (const TopBarPopUp &popUp : topBarPopUps()) {
+        add(
+            popUp.name + QStringLiteral(", home feed"), Kind::PopUp, Routes::homeFeed(false),
+            [button = popUp.button](ViewController *screen) -> QWidget * {
+                TopBarViewController *bar = topBarOf(screen);
+                return bar ? (bar->*button)() : nullptr;
+            },
+            [popUp](QWidget *control, ViewController *screen) -> QWidget * {
+                return dropPopUp(popUp, control, screen);
+            });
+    }
 
     // Context menus: the row's, on the row made current.
     const auto inboxRow = [](ViewController *screen) -> QWidget * {
@@ -608,6 +748,35 @@ inline QList<Entry> overlays(const QString &site)
                 return list && list->isVisible() ? list : nullptr;
             });
         });
+    // The new album's two privacy lists, each opening under its button.
+    struct AlbumChoice
+    {
+        QString name;
+        Button *(CreateAlbumViewController::*button)() const;
+        ChoiceList *(CreateAlbumViewController::*list)() const;
+    };
+    const QList<AlbumChoice> albumChoices{
+        {QStringLiteral("album privacy"), &CreateAlbumViewController::albumPrivacyButton,
+         &CreateAlbumViewController::albumPrivacyTableView},
+        {QStringLiteral("comment privacy"), &CreateAlbumViewController::commentPrivacyButton,
+         &CreateAlbumViewController::commentPrivacyTableView},
+    };
+    for (const AlbumChoice &choice : albumChoices) {
+        add(
+            choice.name + QStringLiteral(", new album"), Kind::Chooser, Routes::newAlbum(),
+            [button = choice.button](ViewController *screen) -> QWidget * {
+                auto *form = screenOf<CreateAlbumViewController>(screen);
+                return form ? (form->*button)() : nullptr;
+            },
+            [list = choice.list](QWidget *control, ViewController *screen) -> QWidget * {
+                static_cast<QAbstractButton *>(control)->click();
+                auto *form = screenOf<CreateAlbumViewController>(screen);
+                return waitFor<QWidget>([form, list]() -> QWidget * {
+                    ChoiceList *shown = (form->*list)();
+                    return shown && shown->isVisible() ? shown : nullptr;
+                });
+            });
+    }
     using ListingButton = Button *(CreateListtingViewController::*)() const;
     const QList<QPair<QString, ListingButton>> listingChoices{
         {QStringLiteral("category"), &CreateListtingViewController::buttonCategory},
@@ -722,6 +891,51 @@ inline QList<Entry> overlays(const QString &site)
             return clickForAlert(control, screen);
         });
 
+    // Twitter chosen on the share screen's social page, where the desktop offers no way to tweet.
+    add(QStringLiteral("no Twitter, share"), Kind::Alert, Routes::share(feedItem(QStringLiteral("user_status"), site)),
+        twitterRow, [](QWidget *control, ViewController *screen) -> QWidget * {
+            Settings::standard().setString(TwitterComposeSheet::IntentUrlKey, QString());
+            QTest::keyClick(control, Qt::Key_Return);
+            QWidget *told = askingOver(screen);
+            Settings::standard().removeObject(TwitterComposeSheet::IntentUrlKey);
+            return told;
+        });
+
+    // A video whose address is no web address, played by a tap on its picture.
+    add(QStringLiteral("cannot play, video"), Kind::Alert,
+        Routes::item(QStringLiteral("video"), UnplayableVideoId, QString()), knownItem,
+        [](QWidget *control, ViewController *screen) -> QWidget * {
+            auto *video = qobject_cast<VideoItemViewController *>(control);
+            if (!video)
+                return nullptr;
+            video->playVideoFromURL();
+            return askingOver(screen);
+        });
+
+    // Layers: a listing's picture zoomed by a tap, and the Twitter composer of the share screen.
+    add(
+        QStringLiteral("zoomed picture, listing"), Kind::Layer,
+        Routes::item(QStringLiteral("marketplace"), FirstListingId, QString()),
+        [](ViewController *screen) -> QWidget * {
+            return waitFor<QWidget>([screen] { return tappablePictureIn(screen); });
+        },
+        [](QWidget *control, ViewController *screen) -> QWidget * {
+            QTest::mouseClick(control, Qt::LeftButton);
+            return waitFor<QWidget>([window = screen->window()]() -> QWidget * {
+                auto *zoomed = window->findChild<ImageZoomViewer *>();
+                return zoomed && zoomed->isVisible() ? zoomed : nullptr;
+            });
+        });
+    add(QStringLiteral("tweet, share"), Kind::Layer, Routes::share(feedItem(QStringLiteral("user_status"), site)),
+        twitterRow, [](QWidget *control, ViewController *screen) -> QWidget * {
+            QTest::keyClick(control, Qt::Key_Return);
+            SocialShareViewController *social = screenOf<ShareViewController>(screen)->socialPage();
+            return waitFor<QWidget>([social]() -> QWidget * {
+                TwitterComposeSheet *sheet = social->twitterSheet();
+                return sheet && sheet->isVisible() ? sheet : nullptr;
+            });
+        });
+
     // The menu, over every module's screen and the screens of the menu with a bar of their own
     // (the inbox), from their menu button.
     QList<QPair<QString, Route>> menuScreens{{QStringLiteral("inbox"), Routes::inbox()}};
@@ -742,19 +956,235 @@ inline QList<Entry> overlays(const QString &site)
     return entries;
 }
 
-// Everything a member reaches: every route's screen, the starts, and what the screens lay over
-// themselves.
-inline QList<Entry> everyScreen(const QString &site)
+// The site's refusal, in words of its own.
+inline fixture::Response refusal()
+{
+    return fixture::Response::output(QJsonObject{{QStringLiteral("error"), QStringLiteral("Not allowed just now.")}});
+}
+
+// Sends what `press` sends while `site` refuses the next `method` in words of its own, and gives
+// what then asks over the screen (other than `before`, a sheet the press answers). A refusal no
+// request took is forgotten: the next place starts from a quiet site.
+inline QWidget *refusedBy(fixture::FixtureSite &site, const QStringList &methods, const std::function<void()> &press,
+                          ViewController *screen, QWidget *before = nullptr)
+{
+    for (const QString &method : methods)
+        site.scriptNext(method, refusal());
+    press();
+    QWidget *told = waitFor<QWidget>([screen, before = QPointer<QWidget>(before)]() -> QWidget * {
+        QWidget *asking = AlertOverlay::askingIn(screen->window());
+        return asking != before ? asking : nullptr;
+    });
+    for (const QString &method : methods)
+        site.forgetScripts(method);
+    return told;
+}
+
+// A click on `control`, a button, while it exists.
+inline std::function<void()> clicking(QWidget *control)
+{
+    return [button = QPointer<QAbstractButton>(qobject_cast<QAbstractButton *>(control))] {
+        if (button)
+            button->click();
+    };
+}
+
+// The button of `sheet` that reads `text`.
+inline QPushButton *sheetButton(QWidget *sheet, const QString &text)
+{
+    for (QPushButton *button : sheet ? sheet->findChildren<QPushButton *>() : QList<QPushButton *>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+// What a screen tells when the site refuses what the member asked of it: one place for each alert
+// a screen shows (a form sent, a comment, an answer to an event, a post deleted).
+inline QList<Entry> refusals(fixture::FixtureSite &site)
+{
+    // A member of the demo site who is not the demo account's friend.
+    constexpr qint32 StrangerId = 7;
+    QList<Entry> entries;
+    const auto add = [&entries](const QString &name, const Route &route,
+                                std::function<QWidget *(ViewController *)> control,
+                                std::function<QWidget *(QWidget *, ViewController *)> open) {
+        entries.append(laidOver(name, Kind::Alert, route, std::move(control), std::move(open)));
+    };
+    const QString url = site.url();
+    auto member = EntityStore::shared().create<User>();
+    member->uID = fixture::demoAccount().id;
+    // A status taking comments and shares, its photo named by an id so the viewer's comment panel
+    // opens on it.
+    const std::shared_ptr<Feed> status = feedItem(QStringLiteral("user_status"), url);
+    status->photoForFeed.front()->pID = 901;
+
+    // Each screen that sends what was typed, typed into and sent as the member sends it: the
+    // screen itself is what the member works.
+    const QList<QPair<QString, Route>> forms{
+        {QStringLiteral("status composer"), Routes::statusComposer(member)},
+        {QStringLiteral("share"), Routes::share(status)},
+        {QStringLiteral("new album"), Routes::newAlbum()},
+        {QStringLiteral("new listing"), Routes::newListing()},
+        {QStringLiteral("new thread"), Routes::newThread(fixture::forums::SubForumWithThreads)},
+        {QStringLiteral("reply composer"), Routes::replyComposer(fixture::forums::LongThread, QString())},
+        {QStringLiteral("comments"), Routes::comments(status)},
+        {QStringLiteral("listing"), Routes::item(QStringLiteral("marketplace"), FirstListingId, QString())},
+        {QStringLiteral("photo viewer"), Routes::photoViewer(status, {QStringLiteral("a")}, 0)},
+    };
+    for (const auto &[name, route] : forms) {
+        add(
+            QStringLiteral("send refused, ") + name, route, [](ViewController *screen) { return screen; },
+            [&site](QWidget *, ViewController *screen) -> QWidget * {
+                const std::optional<formsending::Send> send = formsending::sendOf(screen);
+                if (!send)
+                    return nullptr;
+                if (send->open)
+                    send->open();
+                if (formsending::typeInto(screen, QStringLiteral("A few words")).isEmpty())
+                    return nullptr;
+                if (send->choose)
+                    send->choose();
+                return refusedBy(site, {send->method}, send->press, screen);
+            });
+    }
+
+    // An answer to the event, from its sheet.
+    add(QStringLiteral("answer refused, event"),
+        Routes::item(QStringLiteral("event"), fixture::events::WallEventId, QString()), rsvpButton,
+        [&site](QWidget *control, ViewController *screen) -> QWidget * {
+            QWidget *sheet = clickForAlert(control, screen);
+            if (!sheet)
+                return nullptr;
+            return refusedBy(
+                site, {QStringLiteral("accountapi.updateRSVP")}, [sheet] { chooseInSheet(sheet, 0); }, screen, sheet);
+        });
+    // A like of the item a screen shows (or its unlike, as the item stands).
+    add(QStringLiteral("like refused, listing"), Routes::item(QStringLiteral("marketplace"), FirstListingId, QString()),
+        knownItem, [&site](QWidget *control, ViewController *screen) -> QWidget * {
+            QPointer<ItemViewController> item(qobject_cast<ItemViewController *>(control));
+            return refusedBy(
+                site, {QStringLiteral("accountapi.like"), QStringLiteral("accountapi.unlike")},
+                [item] {
+                    if (item)
+                        item->likeButtonPressed();
+                },
+                screen);
+        });
+    // A friend request to a member who is no friend yet.
+    add(
+        QStringLiteral("friend request refused, profile"), Routes::profile(StrangerId),
+        [](ViewController *screen) -> QWidget * {
+            auto *profile = screenOf<FriendProfileViewController>(screen);
+            return profile ? waitFor<QWidget>([profile]() -> QWidget * {
+                Button *button = profile->headerCell() ? profile->headerCell()->friendRequestButton() : nullptr;
+                const bool stranger = profile->currentUser() &&
+                    ProfileHeader::friendState(*profile->currentUser()) == ProfileHeader::FriendState::Stranger;
+                return stranger && button && button->isVisible() ? button : nullptr;
+            })
+                           : nullptr;
+        },
+        [&site](QWidget *control, ViewController *screen) -> QWidget * {
+            return refusedBy(site, {PeopleRequests::addFriendOperation(StrangerId).request().method}, clicking(control),
+                             screen);
+        });
+    // A friend request confirmed from the top bar's pop-up.
+    const TopBarPopUp requests = topBarPopUps().at(1);
+    add(
+        QStringLiteral("confirm refused, friend requests pop-up"), Routes::homeFeed(false),
+        [button = requests.button](ViewController *screen) -> QWidget * {
+            TopBarViewController *bar = topBarOf(screen);
+            return bar ? (bar->*button)() : nullptr;
+        },
+        [&site, requests](QWidget *control, ViewController *screen) -> QWidget * {
+            QWidget *popUp = dropPopUp(requests, control, screen);
+            QWidget *confirm = popUp ? waitFor<QWidget>([popUp]() -> QWidget * {
+                for (FriendRequestCell *cell : popUp->findChildren<FriendRequestCell *>()) {
+                    if (cell->isVisible() && cell->acceptButton()->isVisible())
+                        return cell->acceptButton();
+                }
+                return nullptr;
+            })
+                                     : nullptr;
+            if (!confirm)
+                return nullptr;
+            return refusedBy(site, {FriendRequestManager::approveOperation(QString()).request().method},
+                             clicking(confirm), screen);
+        });
+    // A new profile picture, picked from the library.
+    add(
+        QStringLiteral("picture refused, own profile"), Routes::ownProfile(fixture::demoAccount().id, member),
+        [](ViewController *screen) -> QWidget * {
+            auto *profile = screenOf<ProfilePageViewController>(screen);
+            return profile ? waitFor<QWidget>([profile]() -> QWidget * {
+                Button *button = profile->headerCell() ? profile->headerCell()->profileButton() : nullptr;
+                return button && button->isVisible() ? button : nullptr;
+            })
+                           : nullptr;
+        },
+        [&site](QWidget *control, ViewController *screen) -> QWidget * {
+            const Picker picker(1, true);
+            return refusedBy(site, {PeopleRequests::uploadProfilePictureOperation().request().method},
+                             clicking(control), screen);
+        });
+    // A like of a row of the events list.
+    add(
+        QStringLiteral("like refused, events list"),
+        Routes::module(QStringLiteral("event"), url + QStringLiteral("module/")).center,
+        [](ViewController *screen) -> QWidget * {
+            return waitFor<QWidget>([screen]() -> QWidget * {
+                for (EventListCell *cell : screen->findChildren<EventListCell *>()) {
+                    if (cell->isVisible() && cell->likeButton()->isVisible() && cell->likeButton()->isEnabled())
+                        return cell->likeButton();
+                }
+                return nullptr;
+            });
+        },
+        [&site](QWidget *control, ViewController *screen) -> QWidget * {
+            return refusedBy(site, {QStringLiteral("accountapi.like"), QStringLiteral("accountapi.unlike")},
+                             clicking(control), screen);
+        });
+    // A conversation a push opens, whose member the site will not tell.
+    const QString memberMethod = QStringLiteral("accountapi.getUserInfo");
+    add(
+        QStringLiteral("member refused, conversation by push"),
+        Routes::conversation(fixture::mail::FirstThreadMember, fixture::mail::FirstThreadId),
+        [](ViewController *screen) { return screen; },
+        [&site, memberMethod](QWidget *, ViewController *screen) -> QWidget * {
+            QWidget *told = askingOver(screen);
+            site.forgetScripts(memberMethod);
+            return told;
+        });
+    entries.last().arrange = [&site, memberMethod] { site.scriptNext(memberMethod, refusal()); };
+    // The member's own status deleted from its row's sheet.
+    add(
+        QStringLiteral("delete refused, home feed"), Routes::homeFeed(false),
+        [](ViewController *screen) -> QWidget * { return shownIn<Button>(screen, QStringLiteral("reportButton")); },
+        [&site](QWidget *control, ViewController *screen) -> QWidget * {
+            QWidget *sheet = clickForAlert(control, screen);
+            QPushButton *remove = sheetButton(sheet, Phrases::decodedPhrase(QStringLiteral("feed.delete")));
+            if (!remove)
+                return nullptr;
+            return refusedBy(
+                site, {QStringLiteral("accountapi.deleteFeed")}, [remove] { remove->click(); }, screen, sheet);
+        });
+    return entries;
+}
+
+// Everything a member reaches on `site`: every route's screen, the starts, what the screens lay
+// over themselves, and what they tell when the site refuses.
+inline QList<Entry> everyScreen(fixture::FixtureSite &site)
 {
     QList<Entry> entries;
-    for (const auto &[name, route] : everyRoute(site)) {
+    for (const auto &[name, route] : everyRoute(site.url())) {
         Entry entry;
         entry.name = name;
         entry.route = route;
         entries.append(entry);
     }
     entries += startScreens();
-    entries += overlays(site);
+    entries += overlays(site.url());
+    entries += refusals(site);
     return entries;
 }
 

@@ -232,7 +232,7 @@ struct Client
                 return nullptr;
             ViewController *listing = KeyActions::screenOnTop(delegate.window()).screen;
             ImageView *picture = nullptr;
-            QTest::qWaitFor([&] { return (picture = tappablePictureIn(listing)) != nullptr; },
+            QTest::qWaitFor([&] { return (picture = catalogueroutes::tappablePictureIn(listing)) != nullptr; },
                             testsupport::EventTimeoutMs);
             if (!picture)
                 return nullptr;
@@ -270,15 +270,6 @@ struct Client
             }
         }
         return under;
-    }
-
-    static ImageView *tappablePictureIn(QWidget *screen)
-    {
-        for (ImageView *view : screen->findChildren<ImageView *>()) {
-            if (view->isVisible() && view->isTapEnabled() && !view->image().isNull())
-                return view;
-        }
-        return nullptr;
     }
 
     QString topScreenName() const

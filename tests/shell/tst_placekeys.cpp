@@ -1,6 +1,8 @@
 // The places of the catalogue that no route opens (the screens before the shell, the menu, and
-// what a screen lays over itself: sheets, context menus, choosers, alerts), worked by keys: Tab
-// from where the keyboard is reaches every control the place shows, each stop one the member sees.
+// what a screen lays over itself: sheets, context menus, choosers, pop-ups, alerts), worked by
+// keys: Tab from where the keyboard is reaches every control the place shows, each stop one the
+// member sees; and what lies over a screen holds the keys and takes the Back keys before the
+// screen beneath.
 #include "apptesting.h"
 #include "catalogueroutes.h"
 #include "keystesting.h"
@@ -9,6 +11,7 @@
 
 #include "platform/ui/button.h"
 #include "platform/ui/focusring.h"
+#include "platform/ui/keyactions.h"
 #include "platform/ui/viewcontroller.h"
 
 #include <QSet>
@@ -45,7 +48,7 @@ private slots:
         m_site = looktesting::startDemo();
         QVERIFY(m_site);
         m_calls = std::make_unique<looktesting::ApiCalls>(m_site.get());
-        for (const Entry &entry : catalogueroutes::everyScreen(m_site->url())) {
+        for (const Entry &entry : catalogueroutes::everyScreen(*m_site)) {
             if (entry.kind != Kind::Screen)
                 m_places.append(entry);
         }
@@ -63,35 +66,12 @@ private slots:
     void tabReachesEveryControl()
     {
         QFETCH(int, place);
-        const Entry &entry = m_places.at(place);
-        std::unique_ptr<looktesting::Frame> frame;
-        std::unique_ptr<ViewController> root;
-        QWidget *window = nullptr;
-        QPointer<QWidget> shown;
-        if (entry.arrange)
-            entry.arrange();
-        if (entry.make) {
-            root.reset(entry.make());
-            root->resize(ViewController::DefaultSize);
-            root->show();
-            window = root.get();
-            QVERIFY(QTest::qWaitForWindowExposed(window));
-            QVERIFY(m_calls->arrive());
-            shown = entry.open(root.get());
-        } else {
-            frame = std::make_unique<looktesting::Frame>();
-            window = frame->container.get();
-            QVERIFY(QTest::qWaitForWindowExposed(window));
-            QPointer<ViewController> screen = frame->open(entry.route);
-            QVERIFY(screen);
-            QVERIFY(m_calls->arrive());
-            shown = entry.open(screen);
-        }
-        QVERIFY2(shown, "the place does not open");
-        QVERIFY(m_calls->arrive());
-        apptesting::settle();
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        Opened opened;
+        open(m_places.at(place), opened);
+        if (QTest::currentTestFailed())
+            return;
+        QWidget *window = opened.window;
+        QWidget *shown = opened.shown;
         if (!focus() || !window->isAncestorOf(focus()))
             FocusRing::focusInto(shown);
         QVERIFY(focus());
@@ -122,13 +102,102 @@ private slots:
         QVERIFY2(missed.isEmpty(),
                  qPrintable(QStringLiteral("Tab never reaches ") + missed.join(QStringLiteral(", "))));
 
-        frame.reset();
-        root.reset();
+        opened.close();
+        apptesting::settle();
+        QVERIFY(m_calls->arrive());
+    }
+
+    // What lies over a screen (a sheet, a row's menu, an alert, a layer) holds the keyboard as it
+    // opens and takes the Back keys before the screen beneath: Escape and Alt+Left close it, and the
+    // screen under it stays.
+    void anOverlayTakesTheBackKeys_data()
+    {
+        QTest::addColumn<int>("place");
+        QTest::addColumn<bool>("escape");
+        for (qsizetype i = 0; i < m_places.size(); ++i) {
+            const Entry &entry = m_places.at(i);
+            if (entry.kind != Kind::Sheet && entry.kind != Kind::ContextMenu && entry.kind != Kind::Alert &&
+                entry.kind != Kind::Layer)
+                continue;
+            for (const bool escape : {true, false}) {
+                QTest::addRow("%s: %s/%s", qPrintable(kindName(entry.kind)), qPrintable(entry.name),
+                              escape ? "Escape" : "Alt+Left")
+                    << int(i) << escape;
+            }
+        }
+    }
+
+    void anOverlayTakesTheBackKeys()
+    {
+        QFETCH(int, place);
+        QFETCH(bool, escape);
+        Opened opened;
+        open(m_places.at(place), opened);
+        if (QTest::currentTestFailed())
+            return;
+        QWidget *window = opened.window;
+        const QPointer<QWidget> shown = opened.shown;
+        QVERIFY2(focus() && (focus() == shown || shown->isAncestorOf(focus())),
+                 qPrintable(QStringLiteral("the keyboard is in %1").arg(keystesting::nameOf(focus()))));
+        const QPointer<ViewController> beneath = KeyActions::screenOnTop(window).screen;
+        QVERIFY(beneath);
+
+        QTest::keyClick(focus(), escape ? Qt::Key_Escape : Qt::Key_Left, escape ? Qt::NoModifier : Qt::AltModifier);
+        QTRY_VERIFY2_WITH_TIMEOUT(!shown || !shown->isVisible(), "it stayed open", testsupport::EventTimeoutMs);
+        apptesting::settle();
+        QVERIFY2(beneath, "the screen beneath went with it");
+        QCOMPARE(KeyActions::screenOnTop(window).screen, beneath.data());
+        QVERIFY(beneath->isVisible());
+
+        opened.close();
         apptesting::settle();
         QVERIFY(m_calls->arrive());
     }
 
 private:
+    // A place opened, as the member sees it: in the window that holds it, its answers in.
+    struct Opened
+    {
+        std::unique_ptr<looktesting::Frame> frame;
+        std::unique_ptr<ViewController> root;
+        QWidget *window = nullptr;
+        QPointer<QWidget> shown;
+
+        void close()
+        {
+            frame.reset();
+            root.reset();
+        }
+    };
+
+    void open(const Entry &entry, Opened &opened)
+    {
+        if (entry.arrange)
+            entry.arrange();
+        if (entry.make) {
+            opened.root.reset(entry.make());
+            opened.root->resize(ViewController::DefaultSize);
+            opened.root->show();
+            opened.window = opened.root.get();
+            QVERIFY(QTest::qWaitForWindowExposed(opened.window));
+            QVERIFY(m_calls->arrive());
+            opened.shown = entry.open(opened.root.get());
+        } else {
+            opened.frame = std::make_unique<looktesting::Frame>();
+            opened.window = opened.frame->container.get();
+            QVERIFY(QTest::qWaitForWindowExposed(opened.window));
+            QPointer<ViewController> screen = opened.frame->open(entry.route);
+            QVERIFY(screen);
+            QVERIFY(m_calls->arrive());
+            opened.shown = entry.open(screen);
+        }
+        QVERIFY2(opened.shown, "the place does not open");
+        QVERIFY(m_calls->arrive());
+        apptesting::settle();
+        opened.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(opened.window));
+    }
+
     std::unique_ptr<fixture::FixtureSite> m_site;
     std::unique_ptr<looktesting::ApiCalls> m_calls;
     QList<Entry> m_places;

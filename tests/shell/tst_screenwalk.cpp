@@ -1,13 +1,13 @@
 // The whole client in one process: every place of the catalogue (each route's screen, the screens
-// before the shell, the menu, and every sheet, context menu, chooser and alert a screen lays over
-// itself) opened against the demo site the way the client opens it, its first answer painted and
-// looked at as the member sees it (every row in view on the screen, no line of text cut at its
-// label's edge), scrolled to the end and back, and closed; and each opened in a frame of the
-// smallest phone (568 points), then made as tall as a desktop window (900 points) while it shows:
-// what sat at the bottom (or within a few points of it, or past it) is as far from the new bottom,
-// what waited below the screen still waits below it, no two parts that were apart overlap, every
-// list shows more of its rows, every row in view painted, and every part is where it is when the
-// same place is opened at 900 points.
+// before the shell, the menu, and every sheet, context menu, chooser, pop-up and alert a screen
+// lays over itself) opened against the demo site the way the client opens it, its first answer
+// painted and looked at as the member sees it (every row in view on the screen, no line of text
+// cut at its label's edge), scrolled to the end and back, and closed; and each opened in a frame
+// of the smallest phone (568 points), then made as tall as a desktop window (900 points) while it
+// shows: what sat at the bottom (or within a few points of it, or past it) is as far from the new
+// bottom, what waited below the screen still waits below it, no two parts that were apart overlap,
+// every list made taller shows more of its rows, every row in view painted, and every part is
+// where it is when the same place is opened at 900 points.
 // Every module's screens run side by side here, so the sanitized twin of this suite is where two
 // modules' code that cannot live in one program (two types of one name) shows.
 #include "apptesting.h"
@@ -59,12 +59,14 @@ struct Piece
     QString path;
 };
 
-// What a list shows: how much of its view its rows cover, and whether more rows wait below.
+// What a list shows: how much of its view its rows cover, whether more rows wait below, and how
+// tall its view is.
 struct ListView
 {
     QPointer<TableView> table;
     int rowsHeight = 0;
     bool moreBelow = false;
+    int viewHeight = 0;
 };
 
 struct Layout
@@ -135,6 +137,7 @@ Layout measure(QWidget *frame)
                 list.rowsHeight += cell->geometry().intersected(view).height();
         }
         list.moreBelow = table->verticalScrollBar()->value() < table->verticalScrollBar()->maximum();
+        list.viewHeight = view.height();
         layout.lists.append(list);
     }
     return layout;
@@ -199,12 +202,14 @@ QStringList tallerFaults(const Layout &before, const Layout &after)
                               .arg(nameOf(a.widget), describe(a.rect), nameOf(b.widget), describe(b.rect));
         }
     }
-    // A list with rows below its view shows more of them.
+    // A list with rows below its view, grown with the window, shows more of them. One that kept
+    // its height (a pop-up's box, which the phone sizes in points) was not placed against the
+    // bottom: the bottom check holds it.
     for (const ListView &was : before.lists) {
         if (!was.table || !was.moreBelow)
             continue;
         for (const ListView &now : after.lists) {
-            if (now.table == was.table && now.rowsHeight <= was.rowsHeight)
+            if (now.table == was.table && now.viewHeight > was.viewHeight && now.rowsHeight <= was.rowsHeight)
                 faults << QStringLiteral("no more rows: %1 (%2 points of rows, then %3)")
                               .arg(nameOf(was.table))
                               .arg(was.rowsHeight)
@@ -258,7 +263,7 @@ private slots:
         m_site = looktesting::startDemo();
         QVERIFY(m_site);
         m_calls = std::make_unique<looktesting::ApiCalls>(m_site.get());
-        m_catalogue = catalogueroutes::everyScreen(m_site->url());
+        m_catalogue = catalogueroutes::everyScreen(*m_site);
     }
 
     void cleanupTestCase() { testsupport::stopSite(m_site); }

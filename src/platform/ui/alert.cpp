@@ -339,11 +339,16 @@ int AlertRequest::defaultIndex() const
     return cancelIndex();
 }
 
+void AlertOverlay::cancel()
+{
+    if (const int index = m_request.cancelIndex(); index >= 0)
+        choose(index);
+}
+
 void AlertOverlay::keyPressEvent(QKeyEvent *event)
 {
-    const int cancel = m_request.cancelIndex();
-    if (event->key() == Qt::Key_Escape && cancel >= 0) {
-        choose(cancel);
+    if (event->key() == Qt::Key_Escape && m_request.cancelIndex() >= 0) {
+        cancel();
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

@@ -94,10 +94,11 @@ private:
 // The application's alert: a dimmed veil over the parent's window (over its phone screen when the
 // window draws one at its scale) with a centred box (alert) or buttons sliding up from the bottom
 // (action sheet). It never blocks the event loop. It keeps the keyboard until it is answered, so
-// Escape cancels it as a desktop dialog would: whatever takes the focus in its window meanwhile (a
-// screen pushed or arriving, a form's first field) hands it straight back and gets it once the
-// alert is answered; Tab goes round its buttons, and no key reaches what lies under it. An action
-// sheet's keyboard starts on its default button (AlertRequest::defaultIndex).
+// Escape and the Back key (Alt+Left) cancel it as a desktop dialog would: whatever takes the focus
+// in its window meanwhile (a screen pushed or arriving, a form's first field) hands it straight
+// back and gets it once the alert is answered; Tab goes round its buttons, and no key reaches what
+// lies under it. An action sheet's keyboard starts on its default button
+// (AlertRequest::defaultIndex).
 class AlertOverlay : public QWidget
 {
     Q_OBJECT
@@ -107,6 +108,8 @@ public:
 
     // The alert that holds `window`'s keyboard: the one shown over it last, or null.
     static AlertOverlay *askingIn(const QWidget *window);
+    // Answers with the cancel button, as Escape does; nothing when there is none.
+    void cancel();
 
 signals:
     void answered(int buttonIndex);

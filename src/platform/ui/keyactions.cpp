@@ -348,10 +348,14 @@ public:
         ViewController *screen = top.screen;
         if (!screen)
             return pressBackOutsideScreens(window, act);
-        // An alert shown answers its own keys; nothing under it moves meanwhile.
+        // An alert shown answers its own keys, the Back key as its cancel button (before the key
+        // reaches it: the filter sees Alt+Left at the focus); nothing under it moves meanwhile.
         const QList<AlertOverlay *> alerts = window->findChildren<AlertOverlay *>();
-        if (std::any_of(alerts.cbegin(), alerts.cend(), [](const AlertOverlay *alert) { return alert->isVisible(); }))
+        if (std::any_of(alerts.cbegin(), alerts.cend(), [](const AlertOverlay *alert) { return alert->isVisible(); })) {
+            if (AlertOverlay *asking = AlertOverlay::askingIn(window); asking && act)
+                asking->cancel();
             return true;
+        }
         // A layer over the whole window goes first, whatever screen lies under it.
         if (const Layer *layer = layerOver(window)) {
             if (act) {
