@@ -234,8 +234,9 @@ class TestConversationPaging : public QObject
         return screen;
     }
 
-    // The conversation opened by openConversation(), with its lines said while it is open, at its end.
-    void settleAtTheEnd(ChatViewController *screen, int friendId, int count, bool mail)
+    // The conversation opened by openConversation(), with its lines said while it is open, at its
+    // end; the pages asked from then on held back `lateMs`.
+    void settleAtTheEnd(ChatViewController *screen, int friendId, int count, bool mail, int lateMs)
     {
         QTRY_VERIFY(!screen->conversation().isEmpty());
         if (!mail) {
@@ -254,6 +255,8 @@ class TestConversationPaging : public QObject
             QTRY_VERIFY(screen->arrivals().isEmpty() &&
                         screen->conversation().at(screen->conversation().size() - 1).message->mText == last);
         }
+        if (lateMs > 0)
+            m_server.command(cmd("historyDelay", {{"ms", lateMs}}));
     }
 
 private slots:
@@ -314,11 +317,9 @@ private slots:
         const int friendId = ++m_nextFriend;
         ChatViewController *screen = openConversation(friendId, count, mail);
         Stack stack(screen);
-        settleAtTheEnd(screen, friendId, count, mail);
+        settleAtTheEnd(screen, friendId, count, mail, lateMs);
         if (QTest::currentTestFailed())
             return;
-        if (lateMs > 0)
-            m_server.command(cmd("historyDelay", {{"ms", lateMs}}));
         TableView *table = screen->messageTableView();
         table->setFocus(Qt::OtherFocusReason);
         table->scrollToRow(IndexPath{0, screen->conversation().size() - 1}, TableView::ScrollPosition::Bottom, false);
@@ -353,11 +354,9 @@ private slots:
         const int friendId = ++m_nextFriend;
         ChatViewController *screen = openConversation(friendId, count, mail);
         Stack stack(screen);
-        settleAtTheEnd(screen, friendId, count, mail);
+        settleAtTheEnd(screen, friendId, count, mail, lateMs);
         if (QTest::currentTestFailed())
             return;
-        if (lateMs > 0)
-            m_server.command(cmd("historyDelay", {{"ms", lateMs}}));
         const auto noDelay = qScopeGuard([this] { m_server.command(cmd("historyDelay", {{"ms", 0}})); });
         TableView *table = screen->messageTableView();
         table->setFocus(Qt::OtherFocusReason);
@@ -387,15 +386,18 @@ private slots:
                                  testsupport::EventTimeoutMs),
                              qPrintable(QStringLiteral("the keys stayed on line %1").arg(at)));
                 }
-                QVERIFY2(current() == at + (up ? -1 : 1),
-                         qPrintable(QStringLiteral("a press moved from line %1 to line %2 (row %3 of %4: %5)")
-                                        .arg(at)
-                                        .arg(current())
-                                        .arg(table->currentRow() ? table->currentRow()->row : -1)
-                                        .arg(screen->conversation().size())
-                                        .arg(table->currentRow() && table->currentRow()->row < screen->conversation().size()
-                                                 ? screen->conversation().at(table->currentRow()->row).message->mText.value_or(QString())
-                                                 : QString())));
+                QVERIFY2(
+                    current() == at + (up ? -1 : 1),
+                    qPrintable(QStringLiteral("a press moved from line %1 to line %2 (row %3 of %4: %5)")
+                                   .arg(at)
+                                   .arg(current())
+                                   .arg(table->currentRow() ? table->currentRow()->row : -1)
+                                   .arg(screen->conversation().size())
+                                   .arg(table->currentRow() && table->currentRow()->row < screen->conversation().size()
+                                            ? screen->conversation()
+                                                  .at(table->currentRow()->row)
+                                                  .message->mText.value_or(QString())
+                                            : QString())));
                 at = current();
             }
         }
