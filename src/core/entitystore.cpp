@@ -984,6 +984,7 @@ struct EntityStore::Private
     static QTimer *ensureTimer(QPointer<QTimer> &held, const std::function<void()> &fired);
     void measure();
     void weighTurn();
+    void compact();
     void eraseFront(size_t count);
     void forgetMeasure();
 };
@@ -1095,14 +1096,31 @@ void EntityStore::Private::eraseFront(size_t count)
 }
 
 // A turn after entities were made: a batch heavy in bytes is written now rather than at the next
-// BatchSize, and while the file cannot be written what is kept stays within its bytes.
+// BatchSize, and while the file cannot be written what is kept stays within its bytes. A write
+// that takes longer than entities take to come (a slow disk, a flood of messages) is met the same
+// way: what waits meanwhile keeps one entity per record and stays within the bounds.
 void EntityStore::Private::weighTurn()
 {
     measure();
-    if (waiting)
+    if (waiting) {
         bound();
-    else
-        schedule();
+        return;
+    }
+    if (!writing.empty()) {
+        compact();
+        bound();
+    }
+    schedule();
+}
+
+// Entities that come faster than the file takes them (refreshes of the same records) keep one
+// pending entity per record, looked over again each time they have doubled.
+void EntityStore::Private::compact()
+{
+    if (pending.size() > EntityStore::WriteSize && pending.size() >= 2 * compactedAt) {
+        dropSuperseded();
+        compactedAt = pending.size();
+    }
 }
 
 // A write starts once the event loop turns again, when the parser that made the entities has
@@ -1134,12 +1152,7 @@ void EntityStore::Private::turn()
 
 void EntityStore::Private::startJob()
 {
-    // Entities that come faster than the file takes them (refreshes of the same records) keep one
-    // pending entity per record, looked over again each time they have doubled.
-    if (pending.size() > EntityStore::WriteSize && pending.size() >= 2 * compactedAt) {
-        dropSuperseded();
-        compactedAt = pending.size();
-    }
+    compact();
     StoreWriter *thread = ensureWriter();
     if (!thread)
         return;
@@ -1172,8 +1185,7 @@ void EntityStore::Private::apply(std::vector<std::shared_ptr<Entity>> entities, 
             entities[i]->storeId = (*written)[i];
         qCInfo(lcStore) << "Store saved" << entities.size() << "entities";
         if (dropped > 0)
-            qCWarning(lcStore) << "Store file writable again;" << dropped
-                               << "entities made while it was not were left out";
+            qCWarning(lcStore) << "Store file caught up;" << dropped << "entities made meanwhile were left out";
         failures = 0;
         dropped = 0;
         if (pending.size() < compactedAt)
@@ -1208,6 +1220,31 @@ void EntityStore::Private::keepForLater()
     timer->start(delay);
 }
 
+namespace {
+
+// The record `entity` is stored as, as a text; empty for an entity that is a row of its own. An
+// owner not yet in the file is named by its own record, so a feed item's shared item made again
+// with the item is known as the same record before either is written.
+QString recordText(const Entity &entity, int depth = 0)
+{
+    const int index = tableIndex(entity.entityName());
+    if (index < 0)
+        return {};
+    const TableSchema &table = schema()[size_t(index)];
+    const Entity *owner = table.owner ? table.owner(entity) : nullptr;
+    const QString name = QLatin1String(entity.entityName()) + QChar(0x1e);
+    const QVariantList key = keyOf(table, entity.values(), owner ? owner->storeId : 0);
+    if (!key.isEmpty())
+        return name + keyText(key);
+    if (!table.keyedByOwner || !owner || owner->storeId > 0 || depth > 0)
+        return {};
+    const QVariantList own = keyOf(table, entity.values(), 1);
+    const QString ownerText = recordText(*owner, depth + 1);
+    return own.isEmpty() || ownerText.isEmpty() ? QString() : name + keyText(own) + QChar(0x1d) + ownerText;
+}
+
+}
+
 // Keeps, of several pending entities of one record, only the last made: what a save would write.
 void EntityStore::Private::dropSuperseded()
 {
@@ -1215,17 +1252,11 @@ void EntityStore::Private::dropSuperseded()
     std::vector<std::shared_ptr<Entity>> kept;
     kept.reserve(pending.size());
     for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
-        const int index = tableIndex((*it)->entityName());
-        if (index >= 0) {
-            const TableSchema &table = schema()[size_t(index)];
-            const Entity *owner = table.owner ? table.owner(**it) : nullptr;
-            const QVariantList key = keyOf(table, (*it)->values(), owner ? owner->storeId : 0);
-            if (!key.isEmpty()) {
-                const QString text = QLatin1String((*it)->entityName()) + QChar(0x1e) + keyText(key);
-                if (seen.contains(text))
-                    continue;
-                seen.insert(text);
-            }
+        const QString text = recordText(**it);
+        if (!text.isEmpty()) {
+            if (seen.contains(text))
+                continue;
+            seen.insert(text);
         }
         kept.push_back(*it);
     }
@@ -1235,9 +1266,9 @@ void EntityStore::Private::dropSuperseded()
     measure();
 }
 
-// While the file cannot be written, the oldest entities beyond `MaxPending` or `MaxPendingBytes`
-// are left out of the store (the screens keep theirs): a full disk does not grow the process
-// without end.
+// While the file cannot be written, or is behind, the oldest entities beyond `MaxPending` or
+// `MaxPendingBytes` are left out of the store (the screens keep theirs): a full or slow disk does
+// not grow the process without end.
 void EntityStore::Private::bound()
 {
     size_t excess = 0;
@@ -1255,7 +1286,8 @@ void EntityStore::Private::bound()
         return;
     eraseFront(excess);
     if (dropped == 0)
-        qCWarning(lcStore) << "Store file cannot be written; the oldest entities are left out of it";
+        qCWarning(lcStore) << (waiting ? "Store file cannot be written; the oldest entities are left out of it"
+                                       : "Store file is behind; the oldest entities waiting for it are left out of it");
     dropped += excess;
 }
 

@@ -31,8 +31,8 @@ public:
     static constexpr qint64 BatchBytes = SessionBounds::of(SessionBounds::Held::StoreBatch).bytes;
     // The most entities one transaction writes.
     static constexpr size_t WriteSize = 2000;
-    // The most entities kept pending while the file cannot be written; the oldest beyond it are
-    // left out of the file.
+    // The most entities kept pending while the file cannot be written, or is behind them; the
+    // oldest beyond it are left out of the file.
     static constexpr size_t MaxPending = size_t(SessionBounds::of(SessionBounds::Held::StoreKept).count);
     static constexpr qint64 MaxPendingBytes = SessionBounds::of(SessionBounds::Held::StoreKept).bytes;
 

@@ -86,8 +86,8 @@ inline constexpr Bound Table[] = {
     // Rows received and not yet shown: more than a window of them would be paged out at once.
     {Held::Arrivals, "arrivals waiting to be shown", 200, 4 * MiB, AtCeiling::TrimOldest},
     {Held::StoreBatch, "store entities waiting for a write", 500, 4 * MiB, AtCeiling::WriteNow},
-    // While the store file cannot be written.
-    {Held::StoreKept, "store entities kept for a failed write", 20000, 64 * MiB, AtCeiling::TrimOldest},
+    // While the store file cannot be written, or a write takes longer than entities take to come.
+    {Held::StoreKept, "store entities kept while the file cannot take them", 20000, 64 * MiB, AtCeiling::TrimOldest},
     // Forms whose send failed after the member left them, held by the member's session (Drafts'
     // SessionForms, a child of MemberSession::context(), never a screen, a stack or a panel),
     // weighed by the text they hold and their pictures as kept (the files' names, the pixels of a

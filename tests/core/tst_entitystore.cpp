@@ -100,6 +100,8 @@ private slots:
     void heldFileIsTriedAgainNotSetAside_data();
     void heldFileIsTriedAgainNotSetAside();
     void fullDiskKeepsEntitiesBoundedAndCatchesUp();
+    void aSlowFileKeepsWhatWaitsBounded_data();
+    void aSlowFileKeepsWhatWaitsBounded();
     void forgettingLeavesNothingOfTheMember();
     void forgettingAHeldFile();
     void whatTheEndCannotWriteIsKept_data();
@@ -745,6 +747,85 @@ void TestEntityStore::fullDiskKeepsEntitiesBoundedAndCatchesUp()
     QVERIFY2(comments > 0 && comments <= int(EntityStore::MaxPending), qPrintable(QString::number(comments)));
     QCOMPARE(file.value(QStringLiteral("SELECT cContent FROM Comment ORDER BY id DESC LIMIT 1")).toString(),
              QStringLiteral("comment %1 ").arg(made - 1).repeated(8));
+}
+
+void TestEntityStore::aSlowFileKeepsWhatWaitsBounded_data()
+{
+    QTest::addColumn<bool>("sameRecords");
+    // A feed refreshed over and over: the same records again and again.
+    QTest::addRow("refreshes of the same records") << true;
+    // Records of their own, heavy in text (a flood of long messages).
+    QTest::addRow("new records, heavy in text") << false;
+}
+
+// A write that takes longer than the entities take to come (another program holds the file for a
+// while, as a slow disk would): what waits meanwhile keeps one entity per record and stays within
+// its bytes, and once the file is free it catches up, the newest kept.
+void TestEntityStore::aSlowFileKeepsWhatWaitsBounded()
+{
+    QFETCH(bool, sameRecords);
+    const QString path = freshPath();
+    EntityStore store;
+    store.setFilePath(path);
+    store.create<Feed>()->fID = 1;
+    QVERIFY(store.save());
+
+    auto other = std::make_unique<StoreFile>(path);
+    QCOMPARE(other->rows(QStringLiteral("BEGIN EXCLUSIVE")), QList<QStringList>());
+    // One text shared by every comment: the entities weigh it each, the test makes it once.
+    const QString heavy = QStringLiteral("x").repeated(256 * 1024);
+    const int made =
+        sameRecords ? int(EntityStore::WriteSize) * 3 : int(EntityStore::MaxPendingBytes / heavy.size()) * 2;
+    std::shared_ptr<Entity> newest;
+    int mostWaiting = 0;
+    qint64 mostBytes = 0;
+    for (int i = 0; i < made; ++i) {
+        if (sameRecords) {
+            auto feed = store.create<Feed>();
+            feed->fID = 100 + i % 50;
+            feed->fStatus = QStringLiteral("refresh %1").arg(i);
+            feed->setShareInfoForFeed(store.create<ShareInfo>()); // named by its item, not yet written
+            feed->shareInfoForFeed->sTitle = QStringLiteral("shared %1").arg(i);
+            newest = feed;
+        } else {
+            auto comment = store.create<Comment>(); // no id: every one is a record of its own
+            comment->cContent = heavy;
+            newest = comment;
+        }
+        if (i % 100 == 99) {
+            QCoreApplication::processEvents(); // the turns a session has between answers
+            mostWaiting = std::max(mostWaiting, store.pendingCount());
+            mostBytes = std::max(mostBytes, store.pendingBytes());
+        }
+    }
+    // The writer's job and what waits behind it.
+    if (sameRecords)
+        QVERIFY2(mostWaiting <= 2 * int(EntityStore::WriteSize) + int(EntityStore::BatchSize),
+                 qPrintable(QStringLiteral("%1 entities waited for a file behind them").arg(mostWaiting)));
+    else
+        QVERIFY2(mostBytes <= EntityStore::MaxPendingBytes + EntityStore::BatchBytes,
+                 qPrintable(QStringLiteral("%1 bytes waited for a file behind them").arg(mostBytes)));
+
+    QCOMPARE(other->rows(QStringLiteral("COMMIT")), QList<QStringList>());
+    other.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(store.pendingCount(), 0, testsupport::EventTimeoutMs);
+    QVERIFY(newest->storeId > 0);
+    StoreFile file(path);
+    if (sameRecords) {
+        QCOMPARE(file.value(QStringLiteral("SELECT COUNT(*) FROM Feed")).toInt(), 51);
+        QCOMPARE(file.value(QStringLiteral("SELECT COUNT(*) FROM ShareInfo")).toInt(), 50);
+        QCOMPARE(file.value(QStringLiteral("SELECT s.sTitle FROM ShareInfo s JOIN Feed f ON s.feedForShareInfo = f.id "
+                                           "WHERE f.fID = %1")
+                                .arg(100 + (made - 1) % 50))
+                     .toString(),
+                 QStringLiteral("shared %1").arg(made - 1));
+        QCOMPARE(
+            file.value(QStringLiteral("SELECT fStatus FROM Feed WHERE fID = %1").arg(100 + (made - 1) % 50)).toString(),
+            QStringLiteral("refresh %1").arg(made - 1));
+    } else {
+        const int comments = file.value(QStringLiteral("SELECT COUNT(*) FROM Comment")).toInt();
+        QVERIFY2(comments > 0 && comments < made, qPrintable(QString::number(comments)));
+    }
 }
 
 void TestEntityStore::saveWithoutChangesTouchesNothing()
