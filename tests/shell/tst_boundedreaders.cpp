@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
 
@@ -89,8 +90,9 @@ private slots:
         // Pictures and the stickers a chat peer names: the placeholder stays (a null picture).
         const Start picture = [](fixture::FixtureSite &site, QObject *context, bool *failed) {
             auto *loader = new ImageLoader(context);
-            loader->setDiskCacheFolder(
-                QDir::temp().filePath(QStringLiteral("bounded-readers-%1").arg(quintptr(loader))));
+            // Under the suite's own cache folder, removed with it when the suite ends.
+            loader->setDiskCacheFolder(QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+                                           .filePath(QStringLiteral("bounded-readers-%1").arg(quintptr(loader))));
             loader->setDeadline(TestDeadlineMs);
             loader->load(QUrl(site.url() + QStringLiteral("bounded/picture.png")), context,
                          [failed](const QImage &image) { *failed = image.isNull(); });
