@@ -180,14 +180,7 @@ int SubForumViewController::numberOfRows(TableView *, int)
 // A thread the member adds goes first, and a refresh may bring others above the row the keyboard is on.
 QVariant SubForumViewController::identityOfRow(TableView *, const IndexPath &path)
 {
-    const std::shared_ptr<ForumListRow> row = m_pager->at(path.row);
-    if (!row)
-        return {};
-    if (row->thread)
-        return idIdentity('t', row->threadId(), row);
-    if (row->forum)
-        return idIdentity('f', row->forum->forum.fForumID, row);
-    return row->header;
+    return ForumListRow::identity(m_pager->at(path.row));
 }
 
 TableViewCell *SubForumViewController::cellForRow(TableView *table, const IndexPath &path)
