@@ -141,7 +141,8 @@ public:
 // top, or F5) and infinite scrolling (reaching the end) call their handlers once and show a spinner until stopped.
 //
 // The keyboard works a list through one current row, kept as a row (not as a cell, which the
-// table reuses for other rows): Up and Down move it and keep it in view, Return or Space on it acts
+// table reuses for other rows) that follows its item as rows come or go above it
+// (TableViewDataSource::identityOfRow): Up and Down move it and keep it in view, Return or Space on it acts
 // as a tap. Tab goes from the row through its actions (the buttons and links of its cell that take
 // Tab) in reading order, then on to the next row; Shift+Tab goes back the same way. While the focus
 // is on the row or one of its actions, a ring shows the row. A cell that goes for reuse while one
