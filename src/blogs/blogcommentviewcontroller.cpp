@@ -112,6 +112,12 @@ int BlogCommentViewController::numberOfRows(TableView *table, int section)
     return section == EntrySection ? 1 : ItemViewController::numberOfRows(table, section);
 }
 
+QVariant BlogCommentViewController::identityOfRow(TableView *table, const IndexPath &path)
+{
+    return path.section == EntrySection ? QVariant(QStringLiteral("entry"))
+                                        : ItemViewController::identityOfRow(table, path);
+}
+
 TableViewCell *BlogCommentViewController::cellForRow(TableView *table, const IndexPath &path)
 {
     if (path.section != EntrySection)

@@ -39,6 +39,9 @@ EventListBase::Declaration EventListBase::declaration()
         static_cast<EventListCell *>(cell)->showRow(row);
     };
     declaration.rowHeight = [](const EventRow &) { return qreal(EventListCell::RowHeight); };
+    declaration.identity = [](const std::shared_ptr<EventRow> &row) {
+        return idIdentity('E', row->event.eEventID, row);
+    };
     declaration.route = [](const EventRow &row) -> std::optional<Route> {
         // An event the site gave no id cannot be opened: it would show another one.
         if (row.event.eEventID == 0)

@@ -520,6 +520,16 @@ int EventItemViewController::numberOfRows(TableView *, int section)
     return m_pager.count() > 0 ? 1 : 0;
 }
 
+// A refresh or the member's own post brings items above the one the keyboard is on.
+QVariant EventItemViewController::identityOfRow(TableView *, const IndexPath &path)
+{
+    // The members' groups are a list of the event's, the same each time it comes.
+    if (m_tab == MemberTab)
+        return {};
+    const std::shared_ptr<Feed> feed = m_pager.at(path.section);
+    return feed ? idIdentity('F', feed->fID.value_or(0), feed) : QVariant();
+}
+
 qreal EventItemViewController::heightForRow(TableView *, const IndexPath &path)
 {
     if (m_tab == MemberTab)

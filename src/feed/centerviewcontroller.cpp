@@ -308,6 +308,13 @@ int CenterViewController::numberOfRows(TableView *, int)
     return 1;
 }
 
+// A refresh or the member's own post brings items above the one the keyboard is on.
+QVariant CenterViewController::identityOfRow(TableView *, const IndexPath &path)
+{
+    const std::shared_ptr<Feed> feed = m_pager.at(path.section);
+    return feed ? idIdentity('F', feed->fID.value_or(0), feed) : QVariant();
+}
+
 qreal CenterViewController::heightForRow(TableView *, const IndexPath &path)
 {
     return m_presentations.rowHeight(m_pager.at(path.section));

@@ -100,6 +100,13 @@ int CommentPanel::numberOfRows(int section) const
     return section == m_first + 1 ? int(m_thread->comments().size()) : 0;
 }
 
+QVariant CommentPanel::identityOfRow(const IndexPath &path) const
+{
+    if (path.section == m_first)
+        return QStringLiteral("load more");
+    return TableViewDataSource::objectIdentity(m_thread->comments().value(path.row));
+}
+
 qreal CommentPanel::heightForRow(const IndexPath &path)
 {
     if (path.section == m_first)

@@ -72,6 +72,9 @@ public:
     qreal heightForHeader(int section) const;
     QWidget *viewForHeader(int section) const;
     TableViewCell *cellForRow(TableView *table, const IndexPath &path);
+    // Older pages land above the comments: the keyboard's row follows its comment (comments carry
+    // no id).
+    QVariant identityOfRow(const IndexPath &path) const;
     // The load-more row asks for older comments; a comment row only deselects.
     void didSelectRow(TableView *table, const IndexPath &path);
 

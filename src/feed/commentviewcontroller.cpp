@@ -447,6 +447,15 @@ int CommentViewController::numberOfRows(TableView *, int)
     return 1;
 }
 
+// Older comments land above the ones shown: the keyboard's row follows its comment (comments carry
+// no id).
+QVariant CommentViewController::identityOfRow(TableView *, const IndexPath &path)
+{
+    if (path.section < 2)
+        return path.section;
+    return objectIdentity(m_newComments.value(path.section - 2));
+}
+
 qreal CommentViewController::heightForRow(TableView *, const IndexPath &path)
 {
     if (path.section == 0)

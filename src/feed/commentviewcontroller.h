@@ -79,6 +79,7 @@ public:
     // TableViewDataSource / TableViewDelegate
     int numberOfSections(TableView *table) override;
     int numberOfRows(TableView *table, int section) override;
+    QVariant identityOfRow(TableView *table, const IndexPath &path) override;
     TableViewCell *cellForRow(TableView *table, const IndexPath &path) override;
     qreal heightForRow(TableView *table, const IndexPath &path) override;
     void didSelectRow(TableView *table, const IndexPath &path) override;

@@ -302,6 +302,11 @@ int ItemViewController::numberOfRows(TableView *, int section)
     return m_panel ? m_panel->numberOfRows(section) : 0;
 }
 
+QVariant ItemViewController::identityOfRow(TableView *, const IndexPath &path)
+{
+    return m_panel && m_panel->ownsSection(path.section) ? m_panel->identityOfRow(path) : QVariant();
+}
+
 TableViewCell *ItemViewController::cellForRow(TableView *table, const IndexPath &path)
 {
     return m_panel->cellForRow(table, path);

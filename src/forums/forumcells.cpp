@@ -69,6 +69,17 @@ void ThreadRow::measure()
     image = Html::decodeEntities(thread.userImageURL);
 }
 
+QVariant ForumListRow::identity(const std::shared_ptr<ForumListRow> &row)
+{
+    if (!row)
+        return {};
+    if (row->thread)
+        return TableViewDataSource::idIdentity('t', row->threadId(), row);
+    if (row->forum)
+        return TableViewDataSource::idIdentity('f', row->forum->forum.fForumID, row);
+    return row->header;
+}
+
 void ForumListRow::measure()
 {
     if (forum)

@@ -60,6 +60,9 @@ struct ForumListRow : MeasuredRow<ForumListRow>
     // A thread screen opened from the row told its replies (`comments`): the row shows them.
     void takeCounts(const ItemCounts &counts);
     void measure();
+    // The row's identity in a list (TableViewDataSource::identityOfRow): its thread's or forum's id,
+    // a header by its text.
+    static QVariant identity(const std::shared_ptr<ForumListRow> &row);
     static QList<std::shared_ptr<ForumListRow>> forums(const ForumList &forums);
     static QList<std::shared_ptr<ForumListRow>> threads(const ThreadList &threads);
     // A page of threads to a list's reply; a page without a list keeps the rows shown.

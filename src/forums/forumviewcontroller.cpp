@@ -60,6 +60,7 @@ ForumViewController::Declaration ForumViewController::declaration()
     };
     // A thread opened from a thread tab tells its replies; forum rows have no thread id.
     declaration.itemId = [](const ForumListRow &row) { return row.threadId(); };
+    declaration.identity = &ForumListRow::identity;
     declaration.takeCounts = [](ForumListRow &row, const ItemCounts &counts) { row.takeCounts(counts); };
     return declaration;
 }

@@ -177,6 +177,12 @@ int SubForumViewController::numberOfRows(TableView *, int)
     return int(m_pager->count());
 }
 
+// A thread the member adds goes first, and a refresh may bring others above the row the keyboard is on.
+QVariant SubForumViewController::identityOfRow(TableView *, const IndexPath &path)
+{
+    return ForumListRow::identity(m_pager->at(path.row));
+}
+
 TableViewCell *SubForumViewController::cellForRow(TableView *table, const IndexPath &path)
 {
     const std::shared_ptr<ForumListRow> row = m_pager->at(path.row);

@@ -84,6 +84,13 @@ int ThreadViewController::numberOfRows(TableView *, int)
     return int(m_pager->count());
 }
 
+// A refresh may bring replies above the one the keyboard is on.
+QVariant ThreadViewController::identityOfRow(TableView *, const IndexPath &path)
+{
+    const std::shared_ptr<PostRow> row = m_pager->at(path.row);
+    return row ? idIdentity('P', row->post.pPostID, row) : QVariant();
+}
+
 TableViewCell *ThreadViewController::cellForRow(TableView *table, const IndexPath &path)
 {
     auto *cell = static_cast<PostCell *>(table->dequeueReusableCell(PostCell::ReuseIdentifier));

@@ -42,6 +42,7 @@ public:
 
     // TableViewDataSource / TableViewDelegate
     int numberOfRows(TableView *table, int section) override;
+    QVariant identityOfRow(TableView *table, const IndexPath &path) override;
     TableViewCell *cellForRow(TableView *table, const IndexPath &path) override;
     qreal heightForRow(TableView *table, const IndexPath &path) override;
 

@@ -354,6 +354,13 @@ int ChatFriendListViewController::numberOfRows(TableView *, int)
     return int(m_currentFriends.size());
 }
 
+// Friends come online, go and are found by typing: the keyboard's row stays on its friend.
+QVariant ChatFriendListViewController::identityOfRow(TableView *, const IndexPath &path)
+{
+    const std::shared_ptr<User> user = m_currentFriends.value(path.row);
+    return user ? idIdentity('U', user->uID.value_or(0), user) : QVariant();
+}
+
 qreal ChatFriendListViewController::heightForRow(TableView *, const IndexPath &)
 {
     return ChatListCell::RowHeight;

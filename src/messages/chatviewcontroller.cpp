@@ -850,6 +850,15 @@ int ChatViewController::numberOfRows(TableView *table, int)
     return m_conversation.size();
 }
 
+// Pages land above and below the rows and rows leave at either end: the keyboard's row and the row
+// a move goes to follow their messages (live rows carry no id).
+QVariant ChatViewController::identityOfRow(TableView *table, const IndexPath &path)
+{
+    if (table != m_messageTableView || path.row < 0 || path.row >= m_conversation.size())
+        return {};
+    return objectIdentity(m_conversation.at(path.row).message);
+}
+
 qreal ChatViewController::heightForRow(TableView *table, const IndexPath &path)
 {
     if (table == m_emoTableView)
@@ -923,31 +932,12 @@ void ChatViewController::didSelectRow(TableView *table, const IndexPath &path)
 void ChatViewController::reloadMessages()
 {
     letGoOfDropped();
-    followRowsShown();
     m_messageTableView->reloadData();
     // Rows shown (an event or a send before the first answer, or after a failed one) are in view.
     if (!m_conversation.isEmpty()) {
         m_messageTableView->show();
         m_failureLabel->hide();
     }
-}
-
-// The keyboard's row, and the row a move goes to, follow their messages into the rows about to be
-// shown: by number they would land on another message, as many rows away as were added or dropped
-// above since the list last showed them.
-void ChatViewController::followRowsShown()
-{
-    m_messageTableView->renumberRows([this](const IndexPath &path) -> std::optional<IndexPath> {
-        if (path.section != 0 || path.row < 0 || path.row >= int(m_rowsShown.size()))
-            return std::nullopt;
-        const std::shared_ptr<Message> message = m_rowsShown[size_t(path.row)].lock();
-        const int row = message ? m_conversation.indexOf(message.get()) : -1;
-        return row >= 0 ? std::optional<IndexPath>(IndexPath{0, row}) : std::nullopt;
-    });
-    m_rowsShown.clear();
-    m_rowsShown.reserve(size_t(m_conversation.size()));
-    for (int i = 0; i < m_conversation.size(); ++i)
-        m_rowsShown.push_back(m_conversation.at(i).message);
 }
 
 bool ChatViewController::letGoOfDropped()
@@ -1218,7 +1208,6 @@ void ChatViewController::showArrivals()
     // Rows that left at the start move every row up.
     if (letGoOfDropped())
         from = 0;
-    followRowsShown();
     m_messageTableView->reloadRowsFrom(0, from);
     m_messageTableView->show();
     m_failureLabel->hide();

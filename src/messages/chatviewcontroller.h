@@ -140,6 +140,7 @@ public:
     // TableViewDataSource / TableViewDelegate (the message list and the sticker table)
     int numberOfRows(TableView *table, int section) override;
     TableViewCell *cellForRow(TableView *table, const IndexPath &path) override;
+    QVariant identityOfRow(TableView *table, const IndexPath &path) override;
     qreal heightForRow(TableView *table, const IndexPath &path) override;
     void didSelectRow(TableView *table, const IndexPath &path) override;
 
@@ -191,7 +192,6 @@ private:
     void fillGrownView();
     // Lets go of what was kept for rows that left the window; true when any did.
     bool letGoOfDropped();
-    void followRowsShown();
     bool rowInView(const IndexPath &path) const;
     void historyFailed(bool older, int generation);
     void threadArrived(const MessageManager::ThreadMails &mails, quint64 since);
@@ -253,8 +253,6 @@ private:
     bool m_mailMode = false;
     Conversation m_conversation;
     RowCache<Message, ChatRowLayout> m_layouts;
-    // The message of each row as the list last showed it, to follow the keyboard's row by message.
-    std::vector<std::weak_ptr<Message>> m_rowsShown;
     // Rows received and not yet added to the conversation; showArrivals() is due on the next turn
     // while it holds any.
     Arrivals m_arrivals;

@@ -199,6 +199,13 @@ int FriendRequestsViewController::numberOfRows(TableView *, int)
     return int(m_friendRequestArray.size());
 }
 
+// A request answered leaves the list, and a refresh may bring new ones above.
+QVariant FriendRequestsViewController::identityOfRow(TableView *, const IndexPath &path)
+{
+    const std::shared_ptr<FriendRequest> request = m_friendRequestArray.value(path.row);
+    return request ? idIdentity('R', request->fUserID.value_or(0), request) : QVariant();
+}
+
 qreal FriendRequestsViewController::heightForRow(TableView *, const IndexPath &)
 {
     return RowHeight;

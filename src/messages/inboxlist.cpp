@@ -121,6 +121,17 @@ int InboxList::numberOfRows(TableView *, int)
     return int(m_pager->count());
 }
 
+// A refresh brings the conversations written to since on top.
+QVariant InboxList::identityOfRow(TableView *, const IndexPath &path)
+{
+    const std::shared_ptr<Mail> mail = m_pager->at(path.row);
+    if (!mail)
+        return {};
+    if (const qint32 thread = mail->mThreadID.value_or(0))
+        return idIdentity('M', thread, mail);
+    return idIdentity('m', mail->mUserID.value_or(0), mail);
+}
+
 qreal InboxList::heightForRow(TableView *, const IndexPath &path)
 {
     const std::shared_ptr<Mail> mail = m_pager->at(path.row);

@@ -108,6 +108,13 @@ int AlbumMusicViewController::numberOfRows(TableView *, int)
     return 1;
 }
 
+// An album the member made comes on top with the refresh that follows it.
+QVariant AlbumMusicViewController::identityOfRow(TableView *, const IndexPath &path)
+{
+    const std::shared_ptr<MusicAlbumRow> row = m_pager->at(path.section);
+    return row ? idIdentity('A', row->album ? row->album->aAlbumID : 0, row) : QVariant();
+}
+
 TableViewCell *AlbumMusicViewController::cellForRow(TableView *table, const IndexPath &path)
 {
     auto *cell = static_cast<AlbumMusicCell *>(table->dequeueReusableCell(AlbumMusicCell::ReuseIdentifier));

@@ -40,6 +40,9 @@ SongListViewController::Declaration SongListViewController::declaration()
         static_cast<AllSongsCell *>(cell)->showRow(row);
     };
     declaration.rowHeight = [](const SongRow &) { return qreal(AllSongsCell::RowHeight); };
+    declaration.identity = [](const std::shared_ptr<SongRow> &row) {
+        return idIdentity('S', row->song ? row->song->sSongID : 0, row);
+    };
     declaration.route = [](const SongRow &row) -> std::optional<Route> {
         // A song the site gave no id cannot be opened: it would show another one.
         if (row.song->sSongID == 0)

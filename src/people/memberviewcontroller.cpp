@@ -127,6 +127,13 @@ int MemberViewController::numberOfRows(TableView *, int)
     return 1;
 }
 
+// A refresh may bring members above the one the keyboard is on.
+QVariant MemberViewController::identityOfRow(TableView *, const IndexPath &path)
+{
+    const std::shared_ptr<User> member = m_pager.at(path.section);
+    return member ? idIdentity('U', member->uID.value_or(0), member) : QVariant();
+}
+
 qreal MemberViewController::heightForRow(TableView *, const IndexPath &)
 {
     return RowHeight;

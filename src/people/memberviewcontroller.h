@@ -45,6 +45,7 @@ public:
     // TableViewDataSource, TableViewDelegate
     int numberOfSections(TableView *table) override;
     int numberOfRows(TableView *table, int section) override;
+    QVariant identityOfRow(TableView *table, const IndexPath &path) override;
     TableViewCell *cellForRow(TableView *table, const IndexPath &path) override;
     qreal heightForRow(TableView *table, const IndexPath &path) override;
     qreal heightForHeader(TableView *table, int section) override;

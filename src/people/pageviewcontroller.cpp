@@ -105,6 +105,13 @@ int PageViewController::numberOfRows(TableView *, int)
     return 1;
 }
 
+// A refresh may bring pages above the one the keyboard is on.
+QVariant PageViewController::identityOfRow(TableView *, const IndexPath &path)
+{
+    const std::shared_ptr<PageRow> row = m_pager.at(path.section);
+    return row && row->page ? idIdentity('G', row->page->pID.value_or(0), row->page) : QVariant();
+}
+
 qreal PageViewController::heightForRow(TableView *, const IndexPath &path)
 {
     // The table measures a long list a slice per turn: each row's texts are worked out here, once.

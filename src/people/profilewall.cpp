@@ -173,6 +173,15 @@ int ProfileWall::numberOfRows(TableView *, int)
     return 1;
 }
 
+// A refresh or the member's own post brings items above the one the keyboard is on.
+QVariant ProfileWall::identityOfRow(TableView *, const IndexPath &path)
+{
+    if (path.section == 0)
+        return QStringLiteral("wall header");
+    const std::shared_ptr<Feed> feed = currentFeeds().value(path.section - 1);
+    return feed ? idIdentity('F', feed->fID.value_or(0), feed) : QVariant();
+}
+
 qreal ProfileWall::heightForRow(TableView *, const IndexPath &path)
 {
     if (path.section == 0)

@@ -163,6 +163,13 @@ int ListAlbumViewController::numberOfRows(TableView *, int)
     return 1;
 }
 
+// A refresh or an album the member made brings albums above the one the keyboard is on.
+QVariant ListAlbumViewController::identityOfRow(TableView *, const IndexPath &path)
+{
+    const std::shared_ptr<Album> album = m_pager.at(path.section);
+    return album ? idIdentity('A', album->alID.value_or(0), album) : QVariant();
+}
+
 qreal ListAlbumViewController::heightForRow(TableView *, const IndexPath &)
 {
     return AlbumCell::Height;

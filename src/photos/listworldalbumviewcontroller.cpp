@@ -138,6 +138,13 @@ int ListWorldAlbumViewController::numberOfRows(TableView *, int)
     return int(m_listAlbums.size());
 }
 
+// A refresh may bring albums above the one the keyboard is on.
+QVariant ListWorldAlbumViewController::identityOfRow(TableView *, const IndexPath &path)
+{
+    const std::shared_ptr<Album> album = m_listAlbums.value(path.row);
+    return album ? idIdentity('A', album->alID.value_or(0), album) : QVariant();
+}
+
 qreal ListWorldAlbumViewController::heightForRow(TableView *, const IndexPath &)
 {
     return RowHeight;

@@ -810,6 +810,15 @@ int PhotoViewerController::numberOfRows(TableView *, int)
     return 1;
 }
 
+// Older comments land above the ones shown: the keyboard's row follows its comment (comments carry
+// no id).
+QVariant PhotoViewerController::identityOfRow(TableView *, const IndexPath &path)
+{
+    if (PhotoCommentTable::isPreviousCommentsSection(showsPreviousRow(), path.section))
+        return QStringLiteral("previous comments");
+    return objectIdentity(commentAt(path.section));
+}
+
 qreal PhotoViewerController::heightForRow(TableView *, const IndexPath &path)
 {
     if (PhotoCommentTable::isPreviousCommentsSection(showsPreviousRow(), path.section))

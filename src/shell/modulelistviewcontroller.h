@@ -234,6 +234,9 @@ public:
         // shows them from the row as it is filled.
         std::function<qint32(const Row &row)> itemId;
         std::function<void(Row &row, const ItemCounts &counts)> takeCounts;
+        // The identity of a row's item, for the keyboard's row to follow it as rows come above it
+        // (TableViewDataSource::identityOfRow); absent: the `itemId`, and without one the row's number.
+        std::function<QVariant(const std::shared_ptr<Row> &row)> identity;
     };
 
     explicit ModuleList(Declaration declaration, QWidget *parent = nullptr)
@@ -273,6 +276,16 @@ public:
         if (const std::shared_ptr<Row> row = m_pager.at(path.section))
             m_declaration.fillCell(cell, row->measured());
         return cell;
+    }
+    // A refresh may bring items above the one the keyboard is on.
+    QVariant identityOfRow(TableView *, const IndexPath &path) override
+    {
+        const std::shared_ptr<Row> row = m_pager.at(path.section);
+        if (!row)
+            return {};
+        if (m_declaration.identity)
+            return m_declaration.identity(row);
+        return m_declaration.itemId ? idIdentity('I', m_declaration.itemId(*row), row) : QVariant();
     }
     qreal heightForRow(TableView *, const IndexPath &path) override
     {

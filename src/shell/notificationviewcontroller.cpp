@@ -116,6 +116,15 @@ int NotificationViewController::numberOfRows(TableView *, int)
     return int(m_currentNotifications.size());
 }
 
+// A refresh brings new notifications above the one the keyboard is on.
+QVariant NotificationViewController::identityOfRow(TableView *, const IndexPath &path)
+{
+    if (path.row < 0 || size_t(path.row) >= m_currentNotifications.size())
+        return {};
+    const std::shared_ptr<Notification> &note = m_currentNotifications[size_t(path.row)];
+    return note ? idIdentity('N', note->nID.value_or(0), note) : QVariant();
+}
+
 qreal NotificationViewController::heightForRow(TableView *, const IndexPath &path)
 {
     if (path.row < 0 || size_t(path.row) >= m_rowHeights.size())

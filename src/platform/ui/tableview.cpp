@@ -269,6 +269,23 @@ int TableViewDataSource::numberOfSections(TableView *)
     return 1;
 }
 
+QVariant TableViewDataSource::identityOfRow(TableView *, const IndexPath &)
+{
+    return {};
+}
+
+QVariant TableViewDataSource::objectIdentity(const std::shared_ptr<const void> &item)
+{
+    return item ? QVariant::fromValue(item) : QVariant();
+}
+
+QVariant TableViewDataSource::idIdentity(char kind, qint64 id, const std::shared_ptr<const void> &item)
+{
+    if (id == 0)
+        return objectIdentity(item);
+    return QVariant::fromValue((quint64(quint8(kind)) << 56) ^ quint64(id));
+}
+
 qreal TableViewDelegate::heightForRow(TableView *table, const IndexPath &)
 {
     return table->rowHeight();
@@ -544,11 +561,8 @@ void TableView::rebuildLayout(const std::function<int(int)> &oldSectionOf)
         return path.section >= 0 && path.section < sectionCount && path.row >= 0 &&
             path.row < counts[size_t(path.section)];
     };
-    // The current row stays while the list still has it.
-    if (m_current && !exists(*m_current)) {
-        m_current.reset();
-        m_restoreAction = -1;
-    }
+    // The current row stays while the list still has it (its item, where rows tell theirs).
+    followRows(sectionCount, [&counts](int s) { return counts[size_t(s)]; });
     // An animated move under way lands on its row at once when the reload keeps the row.
     std::optional<PendingScroll> landing;
     if (m_pendingScroll && exists(m_pendingScroll->path))
@@ -1096,10 +1110,11 @@ void TableView::reloadRowsFrom(int section, int row)
         }
     }
     const int count = qMax(0, m_dataSource->numberOfRows(this, section));
-    if (m_current && m_current->section == section && m_current->row >= count) {
-        m_current.reset();
-        m_restoreAction = -1;
-    }
+    // Rows dropped at the start of the section move every row up: the keyboard's row goes with its
+    // item.
+    followRows(sectionCount, [this, section, count](int s) {
+        return s == section ? count : int(m_sections[size_t(s)].rowHeights.size());
+    });
     if (m_selected && m_selected->section == section && m_selected->row >= count)
         m_selected.reset();
     // The rows from `row` on are measured again; every row above was measured already.
@@ -1182,6 +1197,8 @@ void TableView::deleteSections(const QList<int> &sections, RowAnimation animatio
         else
             (*row)->section -= shiftOf((*row)->section);
     }
+    if (!m_current)
+        m_currentIdentity.clear();
     dropSupplementaryViews();
     rebuildLayout([&survivors](int s) { return s < int(survivors.size()) ? survivors[size_t(s)] : -1; });
     if (animation == RowAnimation::None)
@@ -1253,7 +1270,7 @@ void TableView::cellTapped(TableViewCell *cell)
     if (!path)
         return;
     // The keyboard goes on from the row tapped.
-    m_current = *path;
+    setCurrentPath(*path);
     if (!m_allowsSelection)
         return;
     selectRow(*path);
@@ -1324,9 +1341,10 @@ void TableView::scrollToRow(const IndexPath &path, ScrollPosition position, bool
     layoutVisible();
     if (animated && m_scrollAnimation && m_scrollAnimation->state() == QAbstractAnimation::Running) {
         // The rows it passed were measured on the way: it lands on the row as they are at its end.
-        m_pendingScroll = PendingScroll{path, position, animated};
-        connect(m_scrollAnimation, &QAbstractAnimation::finished, this, [this, path] {
-            if (!m_pendingScroll || m_pendingScroll->path != path)
+        const quint64 serial = ++m_scrollSerial;
+        m_pendingScroll = PendingScroll{path, position, animated, identityAt(path), serial};
+        connect(m_scrollAnimation, &QAbstractAnimation::finished, this, [this, serial] {
+            if (!m_pendingScroll || m_pendingScroll->serial != serial)
                 return;
             const PendingScroll pending = *std::exchange(m_pendingScroll, std::nullopt);
             scrollToRow(pending.path, pending.position, false);
@@ -1659,15 +1677,68 @@ void TableView::revealRow(const IndexPath &path)
         setContentOffset(r.bottom() - h);
 }
 
-void TableView::renumberRows(const std::function<std::optional<IndexPath>(const IndexPath &)> &newPlaceOf)
+QVariant TableView::identityAt(const IndexPath &path)
+{
+    if (!m_dataSource || path.section < 0 || path.section >= int(m_sections.size()) || path.row < 0 ||
+        path.row >= numberOfRows(path.section))
+        return {};
+    return m_dataSource->identityOfRow(this, path);
+}
+
+void TableView::setCurrentPath(const std::optional<IndexPath> &path)
+{
+    if (path == m_current && !m_currentIdentity.isNull())
+        return;
+    m_current = path;
+    m_currentIdentity = path ? identityAt(*path) : QVariant();
+}
+
+std::optional<IndexPath> TableView::followRow(const IndexPath &path, const QVariant &identity, int sections,
+                                              const std::function<int(int)> &rowsIn)
+{
+    const auto has = [&](int section, int row) {
+        return section >= 0 && section < sections && row >= 0 && row < rowsIn(section);
+    };
+    if (identity.isNull())
+        return has(path.section, path.row) ? std::optional<IndexPath>(path) : std::nullopt;
+    const auto is = [&](int section, int row) { return m_dataSource->identityOfRow(this, {section, row}) == identity; };
+    // Rows come or go a few at a time above it: its section first, outwards from its old number.
+    if (path.section >= 0 && path.section < sections) {
+        const int rows = rowsIn(path.section);
+        const int from = qBound(0, path.row, qMax(0, rows - 1));
+        for (int distance = 0; from - distance >= 0 || from + distance < rows; ++distance) {
+            if (from + distance < rows && is(path.section, from + distance))
+                return IndexPath{path.section, from + distance};
+            if (distance > 0 && from - distance >= 0 && is(path.section, from - distance))
+                return IndexPath{path.section, from - distance};
+        }
+    }
+    // Then the sections around it (an item moved to another, sections added or dropped above).
+    for (int distance = 1; path.section - distance >= 0 || path.section + distance < sections; ++distance) {
+        for (const int section : {path.section + distance, path.section - distance}) {
+            if (section < 0 || section >= sections)
+                continue;
+            for (int row = 0, rows = rowsIn(section); row < rows; ++row) {
+                if (is(section, row))
+                    return IndexPath{section, row};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+void TableView::followRows(int sections, const std::function<int(int)> &rowsIn)
 {
     if (m_current) {
-        m_current = newPlaceOf(*m_current);
-        if (!m_current)
+        m_current = followRow(*m_current, m_currentIdentity, sections, rowsIn);
+        if (!m_current) {
+            m_currentIdentity.clear();
             m_restoreAction = -1;
+        }
     }
     if (m_pendingScroll) {
-        if (const std::optional<IndexPath> place = newPlaceOf(m_pendingScroll->path))
+        if (const std::optional<IndexPath> place =
+                followRow(m_pendingScroll->path, m_pendingScroll->identity, sections, rowsIn))
             m_pendingScroll->path = *place;
         else
             m_pendingScroll.reset();
@@ -1681,7 +1752,7 @@ void TableView::setCurrentRow(const IndexPath &path)
 
 void TableView::makeCurrent(const IndexPath &path)
 {
-    m_current = path;
+    setCurrentPath(path);
     m_showsRowRing = true;
     m_restoreAction = -1;
     revealRow(path);
@@ -1712,7 +1783,7 @@ void TableView::focusChanged(QWidget *now)
     if (TableViewCell *cell = cellHoldingFocus()) {
         // An action of a row took the focus (Tab, or back from its reused cell): its row is the
         // current one.
-        m_current = cell->m_indexPath;
+        setCurrentPath(cell->m_indexPath);
         m_showsRowRing = true;
     }
     if (viewport()->isAncestorOf(now)) {
@@ -1732,7 +1803,7 @@ void TableView::focusInEvent(QFocusEvent *event)
     QAbstractScrollArea::focusInEvent(event);
     if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) {
         if (!m_current)
-            m_current = firstRowInView();
+            setCurrentPath(firstRowInView());
         m_showsRowRing = m_current.has_value();
     } else if (event->reason() == Qt::MouseFocusReason) {
         m_showsRowRing = false;
@@ -1789,7 +1860,7 @@ bool TableView::tabWithinList(bool next)
             setFocus(Qt::OtherFocusReason);
             return true;
         }
-        m_current = path;
+        setCurrentPath(path);
         m_showsRowRing = true;
         at += next ? 1 : -1;
         if (at >= 0 && at < actions.size()) {
@@ -1810,7 +1881,7 @@ bool TableView::tabWithinList(bool next)
     if (focus != this)
         return false;
     if (!m_current) {
-        m_current = firstRowInView();
+        setCurrentPath(firstRowInView());
         if (!m_current)
             return leaveList(next);
     }

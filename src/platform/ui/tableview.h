@@ -8,9 +8,11 @@
 #include <QPointer>
 #include <QString>
 #include <QVarLengthArray>
+#include <QVariant>
 
 #include <compare>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -92,6 +94,18 @@ public:
     virtual int numberOfSections(TableView *table);
     virtual int numberOfRows(TableView *table, int section) = 0;
     virtual TableViewCell *cellForRow(TableView *table, const IndexPath &path) = 0;
+    // The item a row shows, for the keyboard's row to follow it when rows come or go above it: the
+    // item's id where the site gives one (the same item of a refresh is found again by it), else
+    // objectIdentity() of the item. Null (the default) for every row: the list keeps its keyboard
+    // row by number. Asked for rows the table has, which the data source may have changed since.
+    virtual QVariant identityOfRow(TableView *table, const IndexPath &path);
+
+    // A row's identity made of the item object itself, for items that carry no id: the table keeps
+    // the object while its row is followed, so no other object takes its address meanwhile.
+    static QVariant objectIdentity(const std::shared_ptr<const void> &item);
+    // A row's identity made of the id the site gave its item, of a kind (a letter) that keeps it
+    // apart from another kind's same number in the list; the item object when the id is 0.
+    static QVariant idIdentity(char kind, qint64 id, const std::shared_ptr<const void> &item);
 };
 
 // Every method is optional.
@@ -127,7 +141,8 @@ public:
 // top, or F5) and infinite scrolling (reaching the end) call their handlers once and show a spinner until stopped.
 //
 // The keyboard works a list through one current row, kept as a row (not as a cell, which the
-// table reuses for other rows): Up and Down move it and keep it in view, Return or Space on it acts
+// table reuses for other rows) that follows its item as rows come or go above it
+// (TableViewDataSource::identityOfRow): Up and Down move it and keep it in view, Return or Space on it acts
 // as a tap. Tab goes from the row through its actions (the buttons and links of its cell that take
 // Tab) in reading order, then on to the next row; Shift+Tab goes back the same way. While the focus
 // is on the row or one of its actions, a ring shows the row. A cell that goes for reuse while one
@@ -216,7 +231,8 @@ public:
     // move further than a couple of screens is not animated (it would run through rows that only
     // have estimates); an animated one lands on the row again at its end, as measured by then.
     // Another move, or the member's own (wheel, keys, scroll bar), drops an animated move under
-    // way, and so does a reload that leaves no such row (one that keeps it lands there at once).
+    // way, and so does a reload that leaves no such row (one that keeps it lands there at once);
+    // the row followed as the keyboard's row is (TableViewDataSource::identityOfRow).
     void scrollToRow(const IndexPath &path, ScrollPosition position, bool animated);
     // Where an animated move is going, until it has landed.
     std::optional<IndexPath> pendingScrollRow() const;
@@ -240,15 +256,14 @@ public:
     void setShowsInfiniteScrolling(bool shows);
 
     // The row the keyboard is on (see above); none until a key or a Tab into the list chose one.
+    // Where the data source tells rows' identities, the row follows its item to its new number as
+    // rows come or go above it (any reload), and is let go with an item that is gone; else it keeps
+    // its number while the list has that many rows.
     std::optional<IndexPath> currentRow() const { return m_current; }
     // Puts the keyboard's row on `path` (a list that opens on its chosen row), in view and ringed.
     void setCurrentRow(const IndexPath &path);
     // Whether the ring around the current row shows.
     bool showsCurrentRow() const;
-    // Rows about to be reloaded under other numbers (rows added or dropped above them): the
-    // keyboard's row and the row a move under way goes to follow their rows to `newPlaceOf`'s
-    // answer, or are let go with a row that is gone. Nothing scrolls; call it before reloadData().
-    void renumberRows(const std::function<std::optional<IndexPath>(const IndexPath &)> &newPlaceOf);
     // `field` searches for the rows this list shows (its hits): Down in the field moves the keys
     // to the first row shown, ringed, where Return chooses it; Up from the first row goes back to
     // the field.
@@ -342,6 +357,16 @@ private:
     // far measures the next ones first.
     std::optional<IndexPath> rowNextTo(const IndexPath &path, int step);
     std::optional<IndexPath> firstRowInView();
+    // Puts the keyboard's row on `path` (or none), with the identity of the row's item.
+    void setCurrentPath(const std::optional<IndexPath> &path);
+    QVariant identityAt(const IndexPath &path);
+    // Where the row that was `path`, of item `identity`, is among the rows now (`rowsIn(section)`
+    // of each of `sections`): near its old number first, then further; by number when the list
+    // tells no identity; none when its item is gone.
+    std::optional<IndexPath> followRow(const IndexPath &path, const QVariant &identity, int sections,
+                                       const std::function<int(int)> &rowsIn);
+    // The keyboard's row and the row of a move under way follow their items into the rows now.
+    void followRows(int sections, const std::function<int(int)> &rowsIn);
     void makeCurrent(const IndexPath &path);
     // The Menu key or Shift+F10 from the rows: the current row's context menu.
     void openContextMenu();
@@ -384,7 +409,11 @@ private:
         IndexPath path;
         ScrollPosition position;
         bool animated;
+        QVariant identity;
+        // Which move it is, for its animation's end to know it (its row may have a new number by then).
+        quint64 serial = 0;
     };
+    quint64 m_scrollSerial = 0;
     std::optional<PendingScroll> m_pendingScroll;
     qreal m_sectionsHeight = 0;
     QHash<IndexPath, TableViewCell *> m_visible;
@@ -415,6 +444,8 @@ private:
     QPointer<QVariantAnimation> m_scrollAnimation;
 
     std::optional<IndexPath> m_current;
+    // The identity of the keyboard row's item, to find it again after the rows changed.
+    QVariant m_currentIdentity;
     bool m_showsRowRing = false;
     QWidget *m_rowRing = nullptr;
     // The place among its row's actions of the action that had the focus when its cell went for

@@ -28,6 +28,8 @@ public:
     // A colour of its own shows a row painted wherever it shows, its text or not.
     QColor cellColour;
     QList<IndexPath> selected;
+    // The item each row shows, by section, for the rows' identities (0: none); none at all when empty.
+    QList<QList<int>> items;
 
     int numberOfSections(TableView *) override { return int(sections.size()); }
     int numberOfRows(TableView *, int section) override { return int(sections.at(section).size()); }
@@ -53,6 +55,12 @@ public:
         return cell;
     }
     void didSelectRow(TableView *, const IndexPath &p) override { selected.append(p); }
+    QVariant identityOfRow(TableView *, const IndexPath &p) override
+    {
+        const int item = itemAt(p);
+        return item == 0 ? QVariant() : QVariant(item);
+    }
+    int itemAt(const IndexPath &p) const { return items.value(p.section).value(p.row); }
 };
 
 QList<int> repeated(int count, int height)
@@ -195,6 +203,8 @@ private slots:
     void farMoveMeasuresOnlyWhatItShows();
     void keysGoThroughRowsNotMeasured();
     void rowsChangedAtTheEndAreMeasuredAlone();
+    void theKeyboardRowFollowsItsItem_data();
+    void theKeyboardRowFollowsItsItem();
 };
 
 void TestTableView::onlyRowsInViewAreBuilt()
@@ -783,6 +793,95 @@ void TestTableView::rowsChangedAtTheEndAreMeasuredAlone()
     QVERIFY(t.table.cellForRow({1, 2}));
     QVERIFY(!t.table.cellForRow({1, 3}));
     QVERIFY(t.table.rectForRow({1, 3}).isNull());
+}
+
+// Items numbered from `first`, `count` rows in one section, or a section each.
+QList<QList<int>> items(int first, int count, bool sectionEach = false)
+{
+    QList<QList<int>> sections(sectionEach ? 0 : 1);
+    for (int item = first; item < first + count; ++item) {
+        if (sectionEach)
+            sections << QList<int>{item};
+        else
+            sections[0] << item;
+    }
+    return sections;
+}
+
+// The keyboard's row follows the item it is on as rows come or go above it, whichever way the
+// list tells the table (a reload, rows reloaded from a row, sections deleted), far or near, and is
+// let go with an item that is gone; a list that tells no identities keeps the row's number.
+void TestTableView::theKeyboardRowFollowsItsItem_data()
+{
+    QTest::addColumn<QList<QList<int>>>("before");
+    QTest::addColumn<QList<QList<int>>>("after");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("presses");
+    // The item Down goes to after the change; 0: the row was let go.
+    QTest::addColumn<int>("next");
+    const QList<QList<int>> five = items(1, 5);
+    QTest::addRow("rows added above") << five << QList<QList<int>>{{8, 9, 1, 2, 3, 4, 5}} << "reload" << 3 << 4;
+    QTest::addRow("sections added above")
+        << items(1, 5, true) << (QList<QList<int>>{{9}} + items(1, 5, true)) << "reload" << 2 << 3;
+    QTest::addRow("rows dropped above, the rest reloaded from the first")
+        << items(1, 6) << items(3, 5) << "reload from the first" << 4 << 5;
+    QTest::addRow("a section deleted above") << items(1, 5, true) << items(2, 4, true) << "delete the first" << 3 << 4;
+    QTest::addRow("its item gone") << five << QList<QList<int>>{{9, 1, 2, 4, 5}} << "reload" << 3 << 0;
+    QTest::addRow("rows added far above a long list") << items(1, 5000) << items(-2999, 8000) << "reload" << 3 << 4;
+    QTest::addRow("no identities: by number")
+        << five << QList<QList<int>>{{0, 0, 0, 0, 0, 0, 0}} << "reload" << 3 << -1;
+}
+
+void TestTableView::theKeyboardRowFollowsItsItem()
+{
+    QFETCH(QList<QList<int>>, before);
+    QFETCH(QList<QList<int>>, after);
+    QFETCH(QString, change);
+    QFETCH(int, presses);
+    QFETCH(int, next);
+    const auto heights = [](const QList<QList<int>> &items) {
+        QList<QList<int>> sections;
+        for (const QList<int> &section : items)
+            sections << repeated(int(section.size()), 40);
+        return sections;
+    };
+    const bool byNumber = next < 0;
+    Table t(heights(before));
+    t.rows.items = byNumber ? QList<QList<int>>() : before;
+    t.table.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&t.table));
+    t.table.setFocus();
+    QTRY_VERIFY(t.table.hasFocus());
+    for (int i = 0; i < presses; ++i)
+        QTest::keyClick(&t.table, Qt::Key_Down);
+    QVERIFY(t.table.currentRow());
+    const IndexPath was = *t.table.currentRow();
+    QCOMPARE(before.value(was.section).value(was.row), presses);
+
+    t.rows.sections = heights(after);
+    if (!byNumber)
+        t.rows.items = after;
+    if (change == u"reload from the first")
+        t.table.reloadRowsFrom(0, 0);
+    else if (change == u"delete the first")
+        t.table.deleteSections({0}, TableView::RowAnimation::None);
+    else
+        t.table.reloadData();
+    if (byNumber) {
+        QCOMPARE(t.table.currentRow(), std::optional<IndexPath>(was));
+        return;
+    }
+    if (next == 0) {
+        QCOMPARE(t.table.currentRow(), std::nullopt);
+        return;
+    }
+    QVERIFY(t.table.currentRow());
+    QCOMPARE(t.rows.itemAt(*t.table.currentRow()), presses);
+    QTest::keyClick(&t.table, Qt::Key_Down);
+    QVERIFY(t.table.currentRow());
+    QCOMPARE(t.rows.itemAt(*t.table.currentRow()), next);
+    QVERIFY(t.table.cellForRow(*t.table.currentRow()));
+    QVERIFY(t.table.showsCurrentRow());
 }
 
 QUORVIA_TEST_MAIN(TestTableView)
