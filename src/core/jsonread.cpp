@@ -7,6 +7,13 @@
 
 namespace {
 
+// Non-null, so a "" the site sent stays apart from a text never set wherever it is stored.
+const QString &nonNullEmpty()
+{
+    static const QString empty = QStringLiteral("");
+    return empty;
+}
+
 std::optional<qint32> fromDouble(double number)
 {
     if (!std::isfinite(number) || number < std::numeric_limits<qint32>::min() ||
@@ -95,22 +102,31 @@ bool JsonRead::truth(const QJsonValue &value)
     return toFlag(value).value_or(false);
 }
 
-bool JsonRead::truth(const QJsonObject &object, const QString &key)
+namespace {
+
+template<typename Object, typename Key> bool readTruth(const Object &object, Key key)
 {
     const auto it = object.constFind(key);
     return it != object.constEnd() && flagOf(*it).value_or(false);
+}
+
+}
+
+bool JsonRead::truth(const QJsonObject &object, const QString &key)
+{
+    return readTruth(object, key);
 }
 
 bool JsonRead::truth(const QJsonObject &object, QLatin1StringView key)
 {
-    const auto it = object.constFind(key);
-    return it != object.constEnd() && flagOf(*it).value_or(false);
+    return readTruth(object, key);
 }
 
 namespace {
 
-template<typename Key>
-std::optional<QString> readText(const QJsonObject &object, Key key, const std::optional<QString> &nullValue)
+// `Object` is a QJsonObject or a Record: anything that finds a key's member.
+template<typename Object, typename Key>
+std::optional<QString> readText(const Object &object, Key key, const std::optional<QString> &nullValue)
 {
     const auto it = object.constFind(key);
     if (it == object.constEnd())
@@ -120,8 +136,8 @@ std::optional<QString> readText(const QJsonObject &object, Key key, const std::o
     return textOf(*it);
 }
 
-template<typename Key>
-std::optional<qint32> readInteger(const QJsonObject &object, Key key, std::optional<qint32> nullValue)
+template<typename Object, typename Key>
+std::optional<qint32> readInteger(const Object &object, Key key, std::optional<qint32> nullValue)
 {
     const auto it = object.constFind(key);
     if (it == object.constEnd())
@@ -131,7 +147,8 @@ std::optional<qint32> readInteger(const QJsonObject &object, Key key, std::optio
     return integerOf(*it);
 }
 
-template<typename Key> std::optional<bool> readFlag(const QJsonObject &object, Key key, std::optional<bool> nullValue)
+template<typename Object, typename Key>
+std::optional<bool> readFlag(const Object &object, Key key, std::optional<bool> nullValue)
 {
     const auto it = object.constFind(key);
     if (it == object.constEnd())
@@ -251,12 +268,75 @@ QString JsonRead::textOr(const QJsonObject &object, QLatin1StringView key, const
 
 std::optional<QString> JsonRead::textOrEmpty(const QJsonObject &object, QLatin1StringView key)
 {
-    // Non-null, so a "" the site sent stays apart from a text never set wherever it is stored.
-    static const QString empty = QStringLiteral("");
-    return text(object, key, empty);
+    return text(object, key, nonNullEmpty());
 }
 
 qint32 JsonRead::pageTotal(const QJsonValue &answer)
 {
     return count(answer.toObject().value(QLatin1StringView("api")).toObject(), QLatin1StringView("total"));
+}
+
+JsonRead::Keys::Keys(std::initializer_list<QLatin1StringView> keys)
+{
+    for (const QLatin1StringView key : keys) {
+        const auto length = size_t(key.size());
+        if (length >= m_byLength.size())
+            m_byLength.resize(length + 1);
+        m_byLength[length].emplace_back(key, m_size++);
+    }
+}
+
+JsonRead::Record::Record(const QJsonObject &object, const Keys &keys)
+    : m_object(object)
+    , m_keys(keys)
+    , m_found(keys.size(), m_object.constEnd())
+{
+    for (auto it = m_object.constBegin(); it != m_object.constEnd(); ++it) {
+        const int place = m_keys.placeOf(it.key());
+        if (place >= 0)
+            m_found[place] = it;
+    }
+}
+
+QJsonObject::const_iterator JsonRead::Record::constFind(QLatin1StringView key) const
+{
+    const int place = m_keys.placeOf(key);
+    return place >= 0 ? m_found[place] : m_object.constFind(key);
+}
+
+QJsonValue JsonRead::Record::value(QLatin1StringView key) const
+{
+    const auto it = constFind(key);
+    return it == constEnd() ? QJsonValue(QJsonValue::Undefined) : QJsonValue(*it);
+}
+
+std::optional<QString> JsonRead::text(const Record &record, QLatin1StringView key,
+                                      const std::optional<QString> &nullValue)
+{
+    return readText(record, key, nullValue);
+}
+
+std::optional<qint32> JsonRead::integer(const Record &record, QLatin1StringView key, std::optional<qint32> nullValue)
+{
+    return readInteger(record, key, nullValue);
+}
+
+bool JsonRead::truth(const Record &record, QLatin1StringView key)
+{
+    return readTruth(record, key);
+}
+
+qint32 JsonRead::id(const Record &record, QLatin1StringView key)
+{
+    return integer(record, key).value_or(0);
+}
+
+qint32 JsonRead::count(const Record &record, QLatin1StringView key, qint32 nullValue)
+{
+    return integer(record, key, nullValue).value_or(0);
+}
+
+std::optional<QString> JsonRead::textOrEmpty(const Record &record, QLatin1StringView key)
+{
+    return text(record, key, nonNullEmpty());
 }

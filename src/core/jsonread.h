@@ -4,8 +4,11 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QVarLengthArray>
 
+#include <initializer_list>
 #include <optional>
+#include <vector>
 
 // Reading site answers by the house rules: an absent key reads as absent; JSON null reads as the
 // default the caller's null table gives (absent when it gives none); a value of the wrong kind
@@ -34,6 +37,63 @@ std::optional<qint32> integer(const QJsonObject &object, QLatin1StringView key,
                               std::optional<qint32> nullValue = std::nullopt);
 std::optional<bool> flag(const QJsonObject &object, QLatin1StringView key,
                          std::optional<bool> nullValue = std::nullopt);
+
+// The keys a reader of many members of one kind of object looks up (a feed item's), for Record.
+class Keys
+{
+public:
+    Keys(std::initializer_list<QLatin1StringView> keys);
+    // The key's place among these keys; -1 for another key. Keys are told apart by their length
+    // first, then by their text: a few short comparisons, no hash.
+    template<typename Text> int placeOf(const Text &key) const
+    {
+        const auto length = size_t(key.size());
+        if (length >= m_byLength.size())
+            return -1;
+        for (const auto &[known, place] : m_byLength[length]) {
+            if (known == key)
+                return place;
+        }
+        return -1;
+    }
+    int size() const { return m_size; }
+
+private:
+    std::vector<std::vector<std::pair<QLatin1StringView, int>>> m_byLength;
+    int m_size = 0;
+};
+
+// An object whose members named by `keys` were found in one walk over it. Each lookup of a
+// QJsonObject compares the key with the object's keys character by character at every step of its
+// search; a reader of most of an object's members (a long list's records) spends less on one walk
+// naming every member by a hash. A key outside `keys` is looked up in the object as usual. Keeps
+// the object, and is neither copied nor moved: the members found point into it.
+class Record
+{
+public:
+    Record(const QJsonObject &object, const Keys &keys);
+    Record(const Record &) = delete;
+    Record &operator=(const Record &) = delete;
+
+    QJsonObject::const_iterator constFind(QLatin1StringView key) const;
+    QJsonObject::const_iterator constEnd() const { return m_object.constEnd(); }
+    QJsonValue value(QLatin1StringView key) const;
+    const QJsonObject &object() const { return m_object; }
+
+private:
+    const QJsonObject m_object;
+    const Keys &m_keys;
+    QVarLengthArray<QJsonObject::const_iterator, 32> m_found;
+};
+std::optional<QString> text(const Record &record, QLatin1StringView key,
+                            const std::optional<QString> &nullValue = std::nullopt);
+std::optional<qint32> integer(const Record &record, QLatin1StringView key,
+                              std::optional<qint32> nullValue = std::nullopt);
+bool truth(const Record &record, QLatin1StringView key);
+qint32 id(const Record &record, QLatin1StringView key);
+qint32 count(const Record &record, QLatin1StringView key, qint32 nullValue = 0);
+std::optional<QString> textOrEmpty(const Record &record, QLatin1StringView key);
+
 // The JSON value as an integer: number or numeric text; nothing otherwise.
 std::optional<qint32> toInteger(const QJsonValue &value);
 std::optional<QString> toText(const QJsonValue &value);

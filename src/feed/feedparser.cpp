@@ -34,7 +34,7 @@ QString textForm(const QJsonValue &value)
 
 // The element of "feed_image" shown by "link" and "friend" items: unset when there is no array,
 // the array is empty or the element is of another kind; "" for a null element.
-std::optional<QString> firstPicture(const QJsonObject &item)
+std::optional<QString> firstPicture(const JsonRead::Record &item)
 {
     const QJsonValue images = item.value("feed_image"_L1);
     if (!images.isArray())
@@ -50,7 +50,7 @@ std::optional<QString> firstPicture(const QJsonObject &item)
 
 // "photo" and "advancedphoto": every picture URL joined with ";", and the Photo entities, which
 // follow "photo_info" when there are several pictures.
-void readPictures(Feed &feed, const QJsonObject &item)
+void readPictures(Feed &feed, const JsonRead::Record &item)
 {
     const QJsonValue images = item.value("feed_image"_L1);
     if (!images.isArray())
@@ -102,7 +102,7 @@ void readPictures(Feed &feed, const QJsonObject &item)
 }
 
 // Picture of a single "photo" item: the 240-pixel size when the site sends "photo_sizes".
-bool readPhotoSizes(Feed &feed, const QJsonObject &item)
+bool readPhotoSizes(Feed &feed, const JsonRead::Record &item)
 {
     const QJsonValue sizes = item.value("photo_sizes"_L1);
     if (!sizes.isObject())
@@ -111,7 +111,7 @@ bool readPhotoSizes(Feed &feed, const QJsonObject &item)
     return true;
 }
 
-void readLink(Feed &feed, const QJsonObject &item)
+void readLink(Feed &feed, const JsonRead::Record &item)
 {
     feed.fLinkContent = textForm(item.value("feed_title"_L1)) + QLatin1StringView(" \n") +
         textForm(item.value("feed_title_extra"_L1)) + QLatin1StringView(" \n") +
@@ -119,7 +119,7 @@ void readLink(Feed &feed, const QJsonObject &item)
     feed.fImage = firstPicture(item);
 }
 
-void readFriend(Feed &feed, const QJsonObject &item, const QJsonObject &quorvia)
+void readFriend(Feed &feed, const JsonRead::Record &item, const QJsonObject &quorvia)
 {
     feed.fLinkContent = textOrEmpty(item, "feed_title"_L1);
     feed.fImage = firstPicture(item);
@@ -128,7 +128,7 @@ void readFriend(Feed &feed, const QJsonObject &item, const QJsonObject &quorvia)
     feed.fFriendID = JsonRead::id(request, "user_id"_L1);
 }
 
-std::shared_ptr<ShareInfo> readShare(const QJsonObject &share, const QJsonObject &item)
+std::shared_ptr<ShareInfo> readShare(const QJsonObject &share, const JsonRead::Record &item)
 {
     auto info = EntityStore::shared().create<ShareInfo>();
     info->sContent = textOrEmpty(share, "feed_content"_L1);
@@ -142,7 +142,7 @@ std::shared_ptr<ShareInfo> readShare(const QJsonObject &share, const QJsonObject
 }
 
 // Whether the item may be shared, as the home feed, a member's wall and the single item read it.
-void readSharing(Feed &feed, const QJsonObject &item, FeedParser::Source source)
+void readSharing(Feed &feed, const JsonRead::Record &item, FeedParser::Source source)
 {
     // The site marks items that may not be shared by sending "no_share" at all; the single item
     // answer uses null for the opposite.
@@ -153,10 +153,47 @@ void readSharing(Feed &feed, const QJsonObject &item, FeedParser::Source source)
         feed.fIsShareEnabled = noShare == item.constEnd();
 }
 
+// Every key an item is read by: the item's members are found in one walk (see JsonRead::Record).
+const JsonRead::Keys &itemKeys()
+{
+    static const JsonRead::Keys keys{
+        "feed_id"_L1,
+        "item_id"_L1,
+        "parent_feed_id"_L1,
+        "parent_module_id"_L1,
+        "can_delete"_L1,
+        "quorvia"_L1,
+        "user_name"_L1,
+        "user_image"_L1,
+        "title_phrase"_L1,
+        "time_phrase"_L1,
+        "feed_icon"_L1,
+        "feed_status"_L1,
+        "feed_link"_L1,
+        "feed_total_like"_L1,
+        "total_comment"_L1,
+        "enable_like"_L1,
+        "feed_is_liked"_L1,
+        "can_post_comment"_L1,
+        "can_share_item_on_feed"_L1,
+        "no_share"_L1,
+        "feed_image"_L1,
+        "photo_info"_L1,
+        "photos_id"_L1,
+        "photo_sizes"_L1,
+        "feed_title"_L1,
+        "feed_title_extra"_L1,
+        "feed_content"_L1,
+        "share_feed"_L1,
+    };
+    return keys;
+}
+
 // An item read at `readAt`: the items of one answer were all said as of the same moment.
-std::shared_ptr<Feed> readItem(const QJsonObject &item, FeedParser::Source source, const QDateTime &readAt)
+std::shared_ptr<Feed> readItem(const QJsonObject &object, FeedParser::Source source, const QDateTime &readAt)
 {
     using FeedParser::Source;
+    const JsonRead::Record item(object, itemKeys());
     auto feed = EntityStore::shared().create<Feed>();
     const bool home = source == Source::HomeFeed;
     const bool eventWall = source == Source::EventWall || source == Source::PageWall;

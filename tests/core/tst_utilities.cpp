@@ -65,6 +65,7 @@ private slots:
     void jsonObjectsSkipOtherElements();
     void moduleRecordReads_data();
     void moduleRecordReads();
+    void aRecordFindsEachMemberOnce();
     void pageReads_data();
     void pageReads();
 
@@ -468,6 +469,40 @@ void TestUtilities::moduleRecordReads()
     if (json.contains(key) && json.value(key).isNull())
         QVERIFY(text && !text->isNull()); // a null stays apart from a text never set
     QTEST(JsonRead::truth(json, QStringLiteral("v")), "truth");
+
+    // A record walked once reads as the object does, whether its keys name the key or not.
+    static const JsonRead::Keys naming{"a"_L1, "v"_L1, "vv"_L1};
+    static const JsonRead::Keys notNaming{"w"_L1};
+    for (const JsonRead::Keys *keys : {&naming, &notNaming}) {
+        const JsonRead::Record record(json, *keys);
+        QCOMPARE(JsonRead::id(record, key), JsonRead::id(json, key));
+        QCOMPARE(JsonRead::count(record, key, 100), JsonRead::count(json, key, 100));
+        QCOMPARE(JsonRead::integer(record, key, 7), JsonRead::integer(json, key, 7));
+        QCOMPARE(JsonRead::textOrEmpty(record, key), text);
+        QCOMPARE(JsonRead::text(record, key), JsonRead::text(json, key));
+        QCOMPARE(JsonRead::truth(record, key), JsonRead::truth(json, key));
+        QCOMPARE(record.value(key), json.value(key));
+    }
+}
+
+// Keys of one length, a key the reader does not name, a key the object lacks, a key sent twice
+// and one outside Latin-1: each member is found under its own key.
+void TestUtilities::aRecordFindsEachMemberOnce()
+{
+    const QJsonObject json =
+        QJsonDocument::fromJson(
+            R"({"feed_id": 1, "item_id": 2, "user_id": 3, "a": 4, "k": 5, "k": 6, "\u00e9t\u00e9": 7})")
+            .object();
+    static const JsonRead::Keys keys{"item_id"_L1, "feed_id"_L1, "zz"_L1, "a"_L1, "k"_L1};
+    const JsonRead::Record record(json, keys);
+    QCOMPARE(JsonRead::id(record, "feed_id"_L1), 1);
+    QCOMPARE(JsonRead::id(record, "item_id"_L1), 2);
+    QCOMPARE(JsonRead::id(record, "user_id"_L1), 3); // not named: looked up in the object
+    QCOMPARE(JsonRead::id(record, "a"_L1), 4);
+    QCOMPARE(JsonRead::id(record, "k"_L1), JsonRead::id(json, "k"_L1));
+    QVERIFY(record.constFind("zz"_L1) == record.constEnd());
+    QVERIFY(record.value("zz"_L1).isUndefined());
+    QCOMPARE(JsonRead::id(record, QLatin1StringView("\xe9t\xe9")), 7);
 }
 
 void TestUtilities::pageReads_data()
