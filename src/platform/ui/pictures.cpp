@@ -91,7 +91,7 @@ QByteArray digestOf(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(qVersion(), qstrlen(qVersion()));
+    hash.addData(QByteArrayView(qVersion()));
     hash.addData(file.readAll());
     return hash.result();
 }
