@@ -232,13 +232,14 @@ struct Client
                 return nullptr;
             ViewController *listing = KeyActions::screenOnTop(delegate.window()).screen;
             ImageView *picture = nullptr;
-            QTest::qWaitFor([&] { return (picture = catalogueroutes::tappablePictureIn(listing)) != nullptr; },
-                            testsupport::EventTimeoutMs);
+            // What came is checked below: the caller is told by a null.
+            (void)QTest::qWaitFor([&] { return (picture = catalogueroutes::tappablePictureIn(listing)) != nullptr; },
+                                  testsupport::EventTimeoutMs);
             if (!picture)
                 return nullptr;
             QTest::mouseClick(picture, Qt::LeftButton);
-            QTest::qWaitFor([this] { return delegate.window()->findChild<ImageZoomViewer *>() != nullptr; },
-                            testsupport::EventTimeoutMs);
+            (void)QTest::qWaitFor([this] { return delegate.window()->findChild<ImageZoomViewer *>() != nullptr; },
+                                  testsupport::EventTimeoutMs);
             return delegate.window()->findChild<ImageZoomViewer *>();
         }
         case Overlay::TwitterSheet: {

@@ -245,7 +245,8 @@ const QHash<QString, ReadBack> &readBacks()
          })},
         {QStringLiteral("accountapi.addThread"),
          [](ViewController *top, const Route &, const QString &) -> ViewController * {
-             QTest::qWaitFor(
+             // The caller checks the screen it is given.
+             (void)QTest::qWaitFor(
                  [top] {
                      return qobject_cast<ThreadViewController *>(top->navigationController()->topViewController());
                  },

@@ -441,7 +441,8 @@ private:
             client.settleTransitions();
             ViewController *top = KeyActions::screenOnTop(client.delegate.window()).screen;
             if (auto *chooser = qobject_cast<ChooseOptionVC *>(top)) {
-                QTest::qWaitFor([chooser] { return chooser->rows().size() > 2; }, testsupport::EventTimeoutMs);
+                // The caller checks the rows it is given.
+                (void)QTest::qWaitFor([chooser] { return chooser->rows().size() > 2; }, testsupport::EventTimeoutMs);
                 return chooser->optionTableView();
             }
             for (ChoiceList *list : top->findChildren<ChoiceList *>()) {
