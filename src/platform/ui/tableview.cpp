@@ -1249,6 +1249,7 @@ void TableView::selectRow(const IndexPath &path, bool animated, ScrollPosition p
         if (TableViewCell *old = m_visible.value(*m_selected))
             old->setSelected(false);
     m_selected = path;
+    m_selectedIdentity = identityAt(path);
     if (TableViewCell *cell = m_visible.value(path))
         cell->setSelected(true);
     if (position != ScrollPosition::None)
@@ -1259,6 +1260,7 @@ void TableView::deselectRow(const IndexPath &path, bool)
 {
     if (m_selected && *m_selected == path) {
         m_selected.reset();
+        m_selectedIdentity.clear();
         if (TableViewCell *cell = m_visible.value(path))
             cell->setSelected(false);
     }
@@ -1729,6 +1731,11 @@ std::optional<IndexPath> TableView::followRow(const IndexPath &path, const QVari
 
 void TableView::followRows(int sections, const std::function<int(int)> &rowsIn)
 {
+    if (m_selected) {
+        m_selected = followRow(*m_selected, m_selectedIdentity, sections, rowsIn);
+        if (!m_selected)
+            m_selectedIdentity.clear();
+    }
     if (m_current) {
         m_current = followRow(*m_current, m_currentIdentity, sections, rowsIn);
         if (!m_current) {

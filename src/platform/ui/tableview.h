@@ -223,6 +223,8 @@ public:
     QList<TableViewCell *> visibleCells() const;
     QList<IndexPath> indexPathsForVisibleRows() const;
     std::optional<IndexPath> indexPathForCell(const TableViewCell *cell) const;
+    // The row a tap chose, highlighted while its screen opens; it follows its item as the
+    // keyboard's row does.
     std::optional<IndexPath> indexPathForSelectedRow() const { return m_selected; }
     void selectRow(const IndexPath &path, bool animated = false, ScrollPosition position = ScrollPosition::None);
     void deselectRow(const IndexPath &path, bool animated = false);
@@ -446,6 +448,8 @@ private:
     std::optional<IndexPath> m_current;
     // The identity of the keyboard row's item, to find it again after the rows changed.
     QVariant m_currentIdentity;
+    // The selected row's item, followed as the keyboard's row is.
+    QVariant m_selectedIdentity;
     bool m_showsRowRing = false;
     QWidget *m_rowRing = nullptr;
     // The place among its row's actions of the action that had the focus when its cell went for

@@ -857,6 +857,8 @@ void TestTableView::theKeyboardRowFollowsItsItem()
     QVERIFY(t.table.currentRow());
     const IndexPath was = *t.table.currentRow();
     QCOMPARE(before.value(was.section).value(was.row), presses);
+    // The row a tap chose (its highlight) rides along the same way.
+    t.table.selectRow(was, false, TableView::ScrollPosition::None);
 
     t.rows.sections = heights(after);
     if (!byNumber)
@@ -869,14 +871,19 @@ void TestTableView::theKeyboardRowFollowsItsItem()
         t.table.reloadData();
     if (byNumber) {
         QCOMPARE(t.table.currentRow(), std::optional<IndexPath>(was));
+        QCOMPARE(t.table.indexPathForSelectedRow(), std::optional<IndexPath>(was));
         return;
     }
     if (next == 0) {
         QCOMPARE(t.table.currentRow(), std::nullopt);
+        QCOMPARE(t.table.indexPathForSelectedRow(), std::nullopt);
         return;
     }
     QVERIFY(t.table.currentRow());
     QCOMPARE(t.rows.itemAt(*t.table.currentRow()), presses);
+    QCOMPARE(t.table.indexPathForSelectedRow(), t.table.currentRow());
+    for (TableViewCell *cell : t.table.visibleCells()) // the highlight is on that row alone
+        QCOMPARE(cell->isSelected(), t.table.indexPathForCell(cell) == t.table.currentRow());
     QTest::keyClick(&t.table, Qt::Key_Down);
     QVERIFY(t.table.currentRow());
     QCOMPARE(t.rows.itemAt(*t.table.currentRow()), next);
