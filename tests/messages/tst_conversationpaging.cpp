@@ -317,6 +317,8 @@ private slots:
         const int friendId = ++m_nextFriend;
         ChatViewController *screen = openConversation(friendId, count, mail);
         Stack stack(screen);
+        // Pages are answered at once again for the next row, however this one ends.
+        const auto noDelay = qScopeGuard([this] { m_server.command(cmd("historyDelay", {{"ms", 0}})); });
         settleAtTheEnd(screen, friendId, count, mail, lateMs);
         if (QTest::currentTestFailed())
             return;
